@@ -1,0 +1,16 @@
+// The syntax of a typed number: an optional sign, then decimal digits or "$"
+// and hexadecimal digits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace dm {
+
+// Decimal values must lie in the 32-bit signed range; hexadecimal ones must
+// fit 32 bits and are taken as the bit pattern ("$FFFFFFFF" is -1), and a
+// "-" before them negates that pattern with wrap-around ("-$10" is -16).
+std::optional<std::int32_t> parseNumberWord(std::string_view word);
+
+}  // namespace dm
