@@ -95,8 +95,8 @@ void LineInput::recallFromPrevious(std::size_t count) {
 // Cell index of the k-th echoed character, following the screen's scrolls.
 int LineInput::echoIndex(std::size_t k) const {
   const long rowsUp = screen_.scrolls() - start_.scrolls;
-  const long index = (start_.row - 1 - rowsUp) * kColumns + (start_.column - 1) +
-                     static_cast<long>(k);
+  const long index =
+      (start_.row - 1 - rowsUp) * kColumns + (start_.column - 1) + static_cast<long>(k);
   return static_cast<int>(std::max(index, 0L));
 }
 

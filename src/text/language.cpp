@@ -141,8 +141,8 @@ std::vector<std::string> rawTableBreaches(std::span<const std::uint8_t, kTableSi
         const std::size_t k = (at - field.offset) / field.elementSize() + 1;
         std::string where = std::string(prefix) + "." + std::string(field.name);
         if (field.count() > 1) where += "[" + std::to_string(k) + "]";
-        breaches.push_back(where + ": length " + std::to_string(bytes[at]) + " is over the capacity " +
-                           std::to_string(field.capacity));
+        breaches.push_back(where + ": length " + std::to_string(bytes[at]) +
+                           " is over the capacity " + std::to_string(field.capacity));
       }
     }
   });
@@ -159,8 +159,8 @@ std::vector<std::string> tableBreaches(const Ls& table, std::string_view prefix)
   }
   for (int k = 1; k < kHeroes; ++k) {
     if (table.lcap[k] <= table.lcap[k - 1]) {
-      breaches.push_back(p + ".lcap[" + std::to_string(k + 1) + "]: " +
-                         std::to_string(table.lcap[k]) + " does not ascend from " +
+      breaches.push_back(p + ".lcap[" + std::to_string(k + 1) +
+                         "]: " + std::to_string(table.lcap[k]) + " does not ascend from " +
                          std::to_string(table.lcap[k - 1]));
     }
   }
