@@ -69,7 +69,7 @@ TEST_F(HeroBlockTest, ReadsEachFieldFromItsPlace) {
   EXPECT_EQ(r.cdrv, at(133));
   EXPECT_EQ(r.cdex, at(137));
   EXPECT_EQ(r.exp, static_cast<std::int32_t>(at(53) | at(54) << 8 | at(55) << 16 |
-                                              static_cast<std::uint32_t>(at(56)) << 24));
+                                             static_cast<std::uint32_t>(at(56)) << 24));
   EXPECT_EQ(r.per, 0);
   EXPECT_EQ(block_.newcrecord, block_.crecord);
 }

@@ -1,10 +1,9 @@
 #include "savefile/slot_catalogue.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "support/fixtures.h"
 
@@ -26,10 +25,23 @@ TEST(TitleCharacter, ConvertsCodePage1251To866) {
     std::uint8_t in;
     std::string out;
   } cases[] = {
-      {0x00, std::string(1, '\0')}, {0x41, "A"},    {0x9F, "\x9F"}, {0xC0, "\x80"}, {0xDF, "\x9F"},
-      {0xE0, "\xA0"},               {0xEF, "\xAF"}, {0xF0, "\xE0"}, {0xFF, "\xEF"}, {0xA8, "\xF0"},
-      {0xB8, "\xF1"},               {0xA0, ""},     {0xA7, ""},     {0xA9, ""},     {0xB7, ""},
-      {0xB9, ""},                   {0xBF, ""},
+      {0x00, std::string(1, '\0')},
+      {0x41, "A"},
+      {0x9F, "\x9F"},
+      {0xC0, "\x80"},
+      {0xDF, "\x9F"},
+      {0xE0, "\xA0"},
+      {0xEF, "\xAF"},
+      {0xF0, "\xE0"},
+      {0xFF, "\xEF"},
+      {0xA8, "\xF0"},
+      {0xB8, "\xF1"},
+      {0xA0, ""},
+      {0xA7, ""},
+      {0xA9, ""},
+      {0xB7, ""},
+      {0xB9, ""},
+      {0xBF, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(titleCharacter(c.in), c.out) << int{c.in};
 }

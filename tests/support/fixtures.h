@@ -46,7 +46,8 @@ class ScratchDir {
 
 inline void writeFile(const std::string& name, const Bytes& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes readFile(const std::string& name) {
@@ -55,7 +56,8 @@ inline Bytes readFile(const std::string& name) {
 }
 
 inline void putBytes(Bytes& bytes, std::size_t at, std::string_view text) {
-  for (std::size_t k = 0; k < text.size(); ++k) bytes.at(at + k) = static_cast<std::uint8_t>(text[k]);
+  for (std::size_t k = 0; k < text.size(); ++k)
+    bytes.at(at + k) = static_cast<std::uint8_t>(text[k]);
 }
 
 // A table whose every text names its field, so a test can tell them apart.
