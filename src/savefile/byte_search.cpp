@@ -171,7 +171,7 @@ void readBlock(OpenFile& file, std::int64_t size, std::int64_t pos, std::vector<
                std::size_t count) {
   buf.resize(count);
   std::size_t got = 0;
-  if (pos < size) got = file.readAt(pos, std::span(buf.data(), count));
+  if (pos < size && count > 0) got = file.readAt(pos, std::span(buf.data(), count));
   std::fill(buf.begin() + static_cast<std::ptrdiff_t>(got), buf.end(), std::uint8_t{0});
 }
 

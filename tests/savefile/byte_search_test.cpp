@@ -82,7 +82,7 @@ class MemoryFile : public OpenFile {
     largestRead = std::max(largestRead, data.size());
     if (pos >= size()) return 0;
     const std::size_t n = std::min(data.size(), bytes_.size() - static_cast<std::size_t>(pos));
-    std::memcpy(data.data(), bytes_.data() + pos, n);
+    if (n > 0) std::memcpy(data.data(), bytes_.data() + pos, n);
     return n;
   }
   void writeAt(std::int64_t, std::span<const std::uint8_t>) override { ADD_FAILURE(); }
