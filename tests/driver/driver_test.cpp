@@ -1,0 +1,159 @@
+#include "driver/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "console/scripted_console.h"
+#include "support/fixtures.h"
+
+namespace dm {
+namespace {
+
+using test::Bytes;
+using test::shows;
+
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() {
+    run_.langd.en = test::sampleTable();
+    run_.langd.ru = test::sampleTable();
+    run_.langd.ru.title = "RU title";
+    run_.langd.ru.ver = "RU version";
+  }
+  // Runs the whole program on the keys; the script must reach the farewell.
+  int runWith(std::string_view keys) {
+    con_.feed(keys);
+    return runEditor(con_, posixFileSystem(), run_);
+  }
+  // A save with the search keys of the given heroes at the given positions.
+  static void writeSave(const std::string& name, std::size_t size,
+                        std::initializer_list<std::pair<int, std::size_t>> heroes) {
+    Bytes bytes(size, 0x20);
+    bytes[24] = 5;
+    test::putBytes(bytes, 28, "Camp");
+    for (const auto& [hero, at] : heroes) {
+      test::putBytes(bytes, at, "ID" + std::to_string(hero) + "_#HERO#");
+    }
+    test::writeFile(name, bytes);
+  }
+  const Screen& screen() const { return con_.screen(); }
+
+  test::ScratchDir dir_;
+  RunState run_;
+  ScriptedConsole con_;
+};
+
+TEST_F(DriverTest, EscOnTheLanguageScreenEndsWithTheEnglishFarewell) {
+  EXPECT_EQ(runWith("\x1b"), 0);
+  const Screen& s = screen();
+  const char* lines[] = {
+      "", "Dunmarrow CE", "Copyright one", "Copyright two", "Version 1", "Build 2",
+      "", kSiteLine,      kMakersLine};
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(test::trimmedRow(s, 16 + k), lines[k]) << k;
+  EXPECT_EQ(test::trimmedRow(s, 25), "");
+  EXPECT_EQ(s.column(), 1);
+  EXPECT_EQ(s.row(), 25);
+  EXPECT_EQ(s.at(1, 17).fg, 7);
+  EXPECT_EQ(s.at(1, 1).bg, 0);
+  EXPECT_EQ(con_.keysLeft(), 0u);
+}
+
+TEST_F(DriverTest, LanguageScreenShowsItsThreeLinesAndIgnoresOtherKeys) {
+  con_.feed("3 \r");
+  EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
+  const Screen& s = screen();
+  EXPECT_TRUE(shows(s, 30, 12, "1. English version", 1));
+  EXPECT_TRUE(shows(s, 30, 13, "2. \x90\xE3\xE1\xE1\xAA\xA0\xEF \xA2\xA5\xE0\xE1\xA8\xEF", 1));
+  EXPECT_TRUE(shows(s, 30, 15, "ESC - exit", 4));
+  EXPECT_EQ(s.at(1, 1).bg, 7);
+  EXPECT_EQ(test::trimmedRow(s, 2), "");
+}
+
+TEST_F(DriverTest, RussianChoiceMakesTheRussianTableCurrent) {
+  EXPECT_EQ(runWith(std::string("\0;2\x1b", 4)), 0);
+  EXPECT_EQ(run_.lang, run_.langd.ru);
+  EXPECT_EQ(test::trimmedRow(screen(), 20), "RU version");
+}
+
+TEST_F(DriverTest, SaveScreenTakesOnlyKeysOfSlotsWithAFile) {
+  const struct {
+    std::string keys;
+    std::string para;
+  } cases[] = {
+      {"1a", "save0.sav"},
+      {"1A", "save0.sav"},
+      {"1q", "save1.sav"},
+      {"1Q", "save1.sav"},
+      {"1" + std::string("0789Zz3\0;", 9) + "6", "save7.sav"},
+      {"11", "save2.sav"},  // typed ahead: the second 1 picks slot 3
+  };
+  for (const char* name : {"save0.sav", "save1.sav", "save2.sav", "save7.sav"}) {
+    writeSave(name, 100, {});
+  }
+  for (const auto& c : cases) {
+    RunState fresh;
+    fresh.langd = run_.langd;
+    ScriptedConsole con(c.keys + "\x1b");
+    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.keys;
+    EXPECT_EQ(fresh.para, c.para) << c.keys;
+  }
+}
+
+TEST_F(DriverTest, WithNoSaveOnlyEscLeavesTheSaveScreen) {
+  EXPECT_EQ(runWith("1aq123456\x1b"), 0);
+  EXPECT_EQ(run_.para, "");
+  EXPECT_EQ(test::trimmedRow(screen(), 17), "Dunmarrow CE");
+}
+
+TEST_F(DriverTest, SaveScreenShowsHeaderAndSlots) {
+  writeSave("save0.sav", 100, {});
+  con_.feed("1");
+  EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
+  EXPECT_TRUE(shows(screen(), 3, 2, "The Title", 0));
+  EXPECT_TRUE(shows(screen(), 14, 10, "A : Camp", 0));
+  EXPECT_TRUE(shows(screen(), 14, 11, "Q : empty slot", 8));
+}
+
+TEST_F(DriverTest, HeroEditWritesOnEnterAndNothingOnEsc) {
+  writeSave("save0.sav", 2000, {{1, 1500}, {2, 1700}});
+  const Bytes original = test::readFile("save0.sav");
+  // Hero 2: life := 99, Enter; again, the editor shows 99 as read; Esc.
+  EXPECT_EQ(runWith("1a2199\r\r2\x1b\x1b"), 0);
+  EXPECT_EQ(run_.search.recad[1], 1500);
+  EXPECT_EQ(run_.search.recad[2], 1700);
+  EXPECT_EQ(run_.search.a, 2);
+  const Bytes now = test::readFile("save0.sav");
+  std::vector<std::size_t> changed;
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    if (now[k] != original[k]) changed.push_back(k);
+  }
+  const std::size_t base = 1700 + 10 + 6;
+  EXPECT_EQ(changed, (std::vector<std::size_t>{base + 43, base + 44, base + 61, base + 109,
+                                               base + 143, base + 144}));
+  EXPECT_EQ(now[base + 61], 99);
+  EXPECT_EQ(run_.hero.crecord.life, 99);
+}
+
+TEST_F(DriverTest, HeroNotFoundIsGreyAndNotSearchedAgain) {
+  writeSave("save0.sav", 2000, {{1, 1500}});
+  EXPECT_EQ(runWith("1a33\x1b"), 0);
+  EXPECT_EQ(run_.search.recad[3], -1);
+  EXPECT_EQ(test::readFile("save0.sav").size(), 2000u);
+}
+
+TEST_F(DriverTest, LeadHeroNotFoundLeavesZeroAndIsSearchedForwards) {
+  writeSave("save0.sav", 600, {{1, 575}});
+  EXPECT_EQ(runWith("1a1\x1b\x1b"), 0);
+  EXPECT_EQ(run_.search.recad[1], 575);
+}
+
+TEST_F(DriverTest, EightyCharacterTextLeavesAnExtraEmptyRow) {
+  run_.langd.en.ver = std::string(80, 'v');
+  EXPECT_EQ(runWith("\x1b"), 0);
+  EXPECT_EQ(test::trimmedRow(screen(), 19), std::string(80, 'v'));
+  EXPECT_EQ(test::trimmedRow(screen(), 20), "");
+  EXPECT_EQ(test::trimmedRow(screen(), 21), "Build 2");
+  EXPECT_EQ(test::trimmedRow(screen(), 24), kMakersLine);
+}
+
+}  // namespace
+}  // namespace dm
