@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "console/scripted_console.h"
+#include "files/file_error.h"
+#include "savefile/hero_block.h"
+#include "support/faulty_file_system.h"
 #include "support/fixtures.h"
 
 namespace dm {
@@ -153,6 +156,58 @@ TEST_F(DriverTest, EightyCharacterTextLeavesAnExtraEmptyRow) {
   EXPECT_EQ(test::trimmedRow(screen(), 20), "");
   EXPECT_EQ(test::trimmedRow(screen(), 21), "Build 2");
   EXPECT_EQ(test::trimmedRow(screen(), 24), kMakersLine);
+}
+
+TEST_F(DriverTest, FailurePageKeyIsTheHeroMenusFirstKey) {
+  // No money marker; the value search finds nothing, then Esc at the failure
+  // page ends the program, or M opens the money editor again.
+  for (const std::string keys : {"1amy5\r\x1b", "1amy5\rMn\x1b"}) {
+    writeSave("save0.sav", 20000, {{1, 19000}});
+    RunState fresh;
+    fresh.langd = run_.langd;
+    ScriptedConsole con(keys);
+    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << keys;
+    EXPECT_EQ(test::trimmedRow(con.screen(), 17), "Dunmarrow CE") << keys;
+    EXPECT_EQ(con.keysLeft(), 0u) << keys;
+  }
+}
+
+// Every file operation on the save failing in turn: the error comes out
+// naming the save, and the save keeps its length and changes only inside
+// the edited hero's block.
+TEST_F(DriverTest, FailingFileOperationsStopEverythingAndLeaveTheSaveWhole) {
+  writeSave("save0.sav", 2000, {{1, 1500}, {2, 1700}});
+  const Bytes original = test::readFile("save0.sav");
+  const std::int64_t base = 1700 + 10 + 6;
+  std::vector<std::int64_t> places;
+  for (const BlockPlace& place : heroBlockLayout()) {
+    for (int k = 0; k < place.width; ++k) places.push_back(base + place.offset + k);
+  }
+  using test::FileOp;
+  for (FileOp op : {FileOp::kOpen, FileOp::kSize, FileOp::kRead, FileOp::kWrite, FileOp::kSync,
+                    FileOp::kClose}) {
+    for (int n = 1;; ++n) {
+      test::writeFile("save0.sav", original);
+      test::FaultyFileSystem files("save0.sav", op, n);
+      RunState fresh;
+      fresh.langd = run_.langd;
+      ScriptedConsole con("1a2199\r\r\x1b");
+      try {
+        runEditor(con, files, fresh);
+      } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), "save0.sav");
+      }
+      const Bytes now = test::readFile("save0.sav");
+      ASSERT_EQ(now.size(), original.size()) << test::opName(op) << " " << n;
+      for (std::size_t k = 0; k < now.size(); ++k) {
+        if (now[k] == original[k]) continue;
+        EXPECT_NE(std::find(places.begin(), places.end(), static_cast<std::int64_t>(k)),
+                  places.end())
+            << test::opName(op) << " " << n << " changed " << k;
+      }
+      if (!files.fired()) break;
+    }
+  }
 }
 
 }  // namespace
