@@ -196,6 +196,7 @@ std::size_t findLast(ByteView hay, ByteView needle) {
   }
   return lastBelow(hay, needle, hay.size() - needle.size() + 1);
 }
+
 std::optional<std::int64_t> searchForward(OpenFile& file, std::int64_t size, ByteView needle,
                                           std::int64_t from, std::int64_t last,
                                           const MissedRun& missed, std::size_t block) {

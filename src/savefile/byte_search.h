@@ -11,12 +11,17 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "files/file_system.h"
 
 namespace dm {
 
 using ByteView = std::span<const std::uint8_t>;
+
+inline ByteView bytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 // Positions a search covers per read; small enough that a refresh of the
 // screen comes round often, large enough that reads cost little.

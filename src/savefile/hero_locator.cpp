@@ -1,15 +1,12 @@
 #include "savefile/hero_locator.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "screens/progress_line.h"
 
 namespace dm {
 namespace {
-
-ByteView bytesOf(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // The lead hero scan starts this many bytes before the end of the save.
 constexpr std::int64_t kLeadScanMargin = 30;
@@ -29,7 +26,8 @@ void leadHeroScan(Console& con, FileSystem& files, const Ls& lang, const std::st
   const std::string key = searchKey(lang, 1);
   ProgressLine progress(con, lang.name[0] + lang.searchforper);
   std::int64_t p = save.size - kLeadScanMargin;
-  if (save.size > 0 && p >= 0) {
+  // An empty file or one shorter than 30 bytes: no position is tried.
+  if (p >= 0) {
     // Each miss shows the position to be tried next.
     const auto showNext = [&](std::int64_t first, std::int64_t last) {
       progress.run(first - 1, last - 1);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "screens/progress_line.h"
 
@@ -58,8 +60,7 @@ void findmoney(Console& con, FileSystem& files, const Ls& lang, const std::strin
     // The last position examined is the one whose bytes reach the end.
     const std::int64_t first = sp + 1;
     const std::int64_t last = std::max(first, save.size - std::ssize(marker));
-    const ByteView bytes(reinterpret_cast<const std::uint8_t*>(marker.data()), marker.size());
-    const auto match = findMarker(save, bytes, first, last, progress, block);
+    const auto match = findMarker(save, bytesOf(marker), first, last, progress, block);
     sp = last;
     if (match) {
       sp = *match - kOffsetByteBack;
