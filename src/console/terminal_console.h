@@ -1,0 +1,53 @@
+// The console on a real terminal: the screen model drawn with curses, keys
+// read and decoded from the raw bytes the terminal sends.
+#pragma once
+
+#include <array>
+#include <chrono>
+
+#include "console/key_decoder.h"
+#include "console/model_console.h"
+#include "console/screen_renderer.h"
+#include "console/terminal_session.h"
+
+namespace dm {
+
+class TerminalConsole : public ModelConsole {
+ public:
+  // Most frames a second during long work.
+  static constexpr std::chrono::milliseconds kFrame{33};
+
+  // Takes over the terminal (see TerminalSession); throws
+  // std::runtime_error("the editor needs a terminal") without one.
+  TerminalConsole();
+
+  // Yes at most once a frame. Also where long work notices signals: throws
+  // Interrupted, stops for Ctrl+Z.
+  bool refreshDue() override;
+
+  // Ends full-screen mode, then prints the rows from the first one that is
+  // not blank to the row above the cursor, so the farewell lines stay
+  // above the shell prompt.
+  void closeShowingText();
+  // Puts the terminal back, e.g. before an error report; the destructor
+  // does the same. Nothing is drawn or read afterwards.
+  void close() { session_.close(); }
+
+ protected:
+  void waitForKeys() override;
+  void pollKeys() override;
+  void present() override;
+
+ private:
+  bool queue(const KeyDecoder::Keys& keys);
+  void checkSignals();
+  void drawNotice();
+
+  TerminalSession session_;
+  KeyDecoder decoder_;
+  ScreenRenderer renderer_;
+  std::array<wchar_t, 256> glyphs_{};
+  std::chrono::steady_clock::time_point lastFrame_{};
+};
+
+}  // namespace dm
