@@ -1,0 +1,20 @@
+// The commands of dunmarrow-lang, apart from its main so that the tests can
+// run them in the same process.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace dm {
+
+constexpr std::string_view kLangUsage =
+    "usage: dunmarrow-lang build SOURCE.toml -o language.dat | dump language.dat | check "
+    "language.dat";
+
+// args are the arguments after the program name. Returns the exit status:
+// 0 done, 1 the command failed (refused source, breaches found, a file that
+// cannot be read or written), 2 a usage error.
+int runLangTool(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace dm

@@ -1,0 +1,473 @@
+#include "lang/language_toml.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
+#include <type_traits>
+
+#include "text/cp866.h"
+
+namespace dm {
+namespace {
+
+constexpr std::string_view kPreamble =
+    R"(# The text tables of Dunmarrow CE, the source of language.dat.
+#
+#   dunmarrow-lang build language.toml -o language.dat
+#   dunmarrow-lang dump language.dat > language.toml
+#   dunmarrow-lang check language.dat
+#
+# [ru] is the Russian table and [en] the English one; language.dat holds them
+# in this order. Both carry the game data (hn, spts, id, marker, saves, lcap)
+# that the searches use while that language is chosen.
+#
+# Texts are UTF-8 here and code page 866 in language.dat; control bytes are
+# written as escapes such as "\u0001". Identifiers and markers (id, marker) are
+# raw bytes compared with the save as they are: a string of ASCII, or
+# { hex = "00 4a ..." } for any bytes. A text takes at most as many bytes as its
+# field's capacity (given below); build refuses a longer one and writes 0 to
+# the bytes behind each text.
+)";
+
+struct FieldDoc {
+  std::string_view name;
+  std::string_view comment;
+};
+
+constexpr std::array<FieldDoc, 33> kFieldDocs = {{
+    {"hn", "Heroes listed in the hero menu, 0 to 13."},
+    {"spts", "Points that a hero gains per level gained, by hero."},
+    {"name", "Hero names: hero menu, editor heading, search line (capacity 12)."},
+    {"id", "Hero identifiers in the save, raw bytes (capacity 12)."},
+    {"copyright", "Credit lines: header rows 3 and 4, farewell screen (capacity 80)."},
+    {"marker", "Search markers, raw bytes (capacity 80)."},
+    {"sorry", "Money search messages (capacity 80)."},
+    {"selsave", "Save menu (capacity 80)."},
+    {"ver", "Version line: header row 6, farewell screen (capacity 80)."},
+    {"bld", "Build line: header row 5, farewell screen (capacity 80)."},
+    {"title", "The editor's title: header row 2 (capacity 80)."},
+    {"esc", "Help line for Esc in the save menu and the hero menu (capacity 80)."},
+    {"escwos", "Parameter editor: Esc leaves without saving (capacity 80)."},
+    {"space", "Parameter editor: Space restores the values read (capacity 80)."},
+    {"enter", "Parameter editor: Enter saves and leaves (capacity 80)."},
+    {"searchforacc", "Money search progress, followed by the position (capacity 80)."},
+    {"searchforper", "Hero search progress, between the name and the position (capacity 80)."},
+    {"plssel", "Parameter editor: asks for a key; 23 fit before the prompts (capacity 80)."},
+    {"who", "Heading of the hero menu (capacity 80)."},
+    {"what", "Heading of the parameter editor, followed by the hero's name (capacity 80)."},
+    {"howmuch", "Prompt for the balance the party has now, to search for (capacity 80)."},
+    {"wrong", "Failure page of the search by value, line 2 (capacity 80)."},
+    {"pressany", "Failure page: press any key to go back (capacity 80)."},
+    {"balance", "Account page: label before the stored balance (capacity 80)."},
+    {"nbalance", "Account page: prompt for the new balance (capacity 80)."},
+    {"accn", "Account page: label before the money field's position (capacity 80)."},
+    {"doyou", "Question: search for the balance by its value? Answered Y or N (capacity 80)."},
+    {"addmoney", "Money entry of the hero menu, behind \"M. \" (capacity 80)."},
+    {"saves", "File names of the save slots (capacity 9)."},
+    {"lcap", "Experience thresholds of the levels, ascending."},
+    {"param", "Parameter editor labels; 13 fit before \"=\" (16 for 15 to 17) (capacity 25)."},
+    {"nparam", "Parameter editor prompts, written from column 31 (capacity 25)."},
+    {"warning", "Warning block of the account page; 78, 76, 76 fit (capacity 80)."},
+}};
+
+std::string_view fieldComment(std::string_view name) {
+  for (const FieldDoc& doc : kFieldDocs) {
+    if (doc.name == name) return doc.comment;
+  }
+  return {};
+}
+
+constexpr std::array<std::string_view, 8> kAttributes = {"life", "wis",  "mor", "acc",
+                                                         "strn", "reac", "dex", "drv"};
+
+std::string paramComment(std::size_t k) {
+  if (k <= 8) return "row of " + std::string(kAttributes[k - 1]) + ", key " + std::to_string(k);
+  switch (k) {
+    case 9:
+      return "action of key 9";
+    case 10:
+      return "row of sr in %, key A";
+    case 11:
+      return "row of er in %, key B";
+    case 12:
+      return "row of fr in %, key C";
+    case 13:
+      return "row of mp, key D";
+    case 14:
+      return "row of exp, key E";
+    case 15:
+      return "line of the next level's experience";
+    case 16:
+      return "line of the level";
+    default:
+      return "line of the points";
+  }
+}
+
+std::string nparamComment(std::size_t k) {
+  if (k <= 8) return "prompt for " + std::string(kAttributes[k - 1]) + ", key " + std::to_string(k);
+  switch (k) {
+    case 10:
+      return "prompt for sr, key A";
+    case 11:
+      return "prompt for er, key B";
+    case 12:
+      return "prompt for fr, key C";
+    case 13:
+      return "prompt for exp, key E";
+    case 14:
+      return "prompt for mp, key D";
+    default:
+      return "not shown";
+  }
+}
+
+std::string slotComment(std::size_t k) {
+  static constexpr std::array<std::string_view, 8> kKeys = {"A", "Q", "1", "2", "3", "4", "5", "6"};
+  return "slot " + std::to_string(k) + ", key " + std::string(kKeys[k - 1]);
+}
+
+// The role of element k (from 1) of an array field.
+std::string elementComment(std::string_view name, std::size_t k) {
+  if (name == "spts" || name == "name" || name == "id") return "hero " + std::to_string(k);
+  if (name == "lcap") {
+    return k < 13 ? "level " + std::to_string(k + 1) + " begins" : "upper bound of level 13";
+  }
+  if (name == "param") return paramComment(k);
+  if (name == "nparam") return nparamComment(k);
+  if (name == "saves") return slotComment(k);
+  if (name == "copyright") return "row " + std::to_string(k + 2);
+  if (name == "marker") return k == 1 ? "follows every hero identifier" : "marks the money";
+  if (name == "sorry") return k == 1 ? "money marker not found" : "heading: balance not found";
+  if (name == "selsave") return k == 1 ? "heading" : "under the slot list: press a slot key";
+  if (name == "warning") return "line " + std::to_string(k);
+  return {};
+}
+
+bool isRaw(std::string_view name) { return name == "id" || name == "marker"; }
+
+// ---- Writing -------------------------------------------------------------
+
+void appendHex(std::string& out, unsigned value, int digits) {
+  static constexpr std::string_view kDigits = "0123456789abcdef";
+  for (int d = digits - 1; d >= 0; --d) out.push_back(kDigits[(value >> (4 * d)) & 0xF]);
+}
+
+// A TOML basic string. Controls, and the no-break space that would be
+// invisible in an editor, are escaped.
+std::string quoted(std::string_view utf8) {
+  std::string out = "\"";
+  for (std::size_t k = 0; k < utf8.size(); ++k) {
+    const auto byte = static_cast<std::uint8_t>(utf8[k]);
+    if (byte == 0xC2 && k + 1 < utf8.size() && static_cast<std::uint8_t>(utf8[k + 1]) == 0xA0) {
+      out += "\\u00A0";
+      ++k;
+    } else if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += static_cast<char>(byte);
+    } else if (byte == '\b') {
+      out += "\\b";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\f') {
+      out += "\\f";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\u00";
+      appendHex(out, byte, 2);
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out + "\"";
+}
+
+std::string rawLiteral(std::string_view bytes) {
+  const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    return static_cast<std::uint8_t>(c) >= 0x20 && static_cast<std::uint8_t>(c) < 0x7F;
+  });
+  if (plain) return quoted(bytes);
+  std::string hex;
+  for (char c : bytes) {
+    if (!hex.empty()) hex += ' ';
+    appendHex(hex, static_cast<std::uint8_t>(c), 2);
+  }
+  return "{ hex = \"" + hex + "\" }";
+}
+
+template <class T>
+std::string literal(const Field& field, const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return isRaw(field.name) ? rawLiteral(value) : quoted(cp866ToUtf8(value));
+  } else {
+    return std::to_string(value);
+  }
+}
+
+// Columns an editor shows for a UTF-8 text: one per code point.
+std::size_t columns(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+  }));
+}
+
+void writeField(std::string& out, const Field& field) {
+  out += "\n# ";
+  out += fieldComment(field.name);
+  out += '\n';
+  std::visit(
+      [&](auto values) {
+        if (values.size() == 1) {
+          out += std::string(field.name) + " = " + literal(field, values[0]) + "\n";
+          return;
+        }
+        std::vector<std::string> lines;
+        std::size_t width = 0;
+        for (const auto& value : values) {
+          lines.push_back("  " + literal(field, value) + ",");
+          width = std::max(width, columns(lines.back()));
+        }
+        out += std::string(field.name) + " = [\n";
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+          out += lines[k] + std::string(width + 1 - columns(lines[k]), ' ') + "# " +
+                 elementComment(field.name, k + 1) + "\n";
+        }
+        out += "]\n";
+      },
+      field.values);
+}
+
+void writeTable(std::string& out, Ls table, std::string_view key) {
+  out += "\n[" + std::string(key) + "]\n";
+  for (const Field& field : tableFields(table)) writeField(out, field);
+}
+
+// ---- Reading -------------------------------------------------------------
+
+// The first character of a valid UTF-8 text that code page 866 lacks.
+std::optional<char32_t> firstMissingCharacter(std::string_view utf8) {
+  std::size_t k = 0;
+  while (k < utf8.size()) {
+    const auto lead = static_cast<std::uint8_t>(utf8[k]);
+    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int n = 1; n <= extra && k + static_cast<std::size_t>(n) < utf8.size(); ++n) {
+      ch = (ch << 6) | (static_cast<std::uint8_t>(utf8[k + static_cast<std::size_t>(n)]) & 0x3F);
+    }
+    if (!unicodeToCp866(ch)) return ch;
+    k += static_cast<std::size_t>(extra) + 1;
+  }
+  return std::nullopt;
+}
+
+std::string codePointName(char32_t ch) {
+  std::string name;
+  appendHex(name, static_cast<unsigned>(ch), ch > 0xFFFF ? 6 : 4);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 32) : c; });
+  name = "U+" + name;
+  std::string glyph;
+  appendUtf8(glyph, ch);
+  return name + " (" + glyph + ")";
+}
+
+std::optional<int> hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return std::nullopt;
+}
+
+// Hex digit pairs, blanks between them allowed.
+std::optional<std::string> parseHex(std::string_view text) {
+  std::string bytes;
+  int high = -1;  // the first digit of a pair, while the second is due
+  for (char c : text) {
+    if (c == ' ' || c == '\t') {
+      if (high >= 0) return std::nullopt;
+      continue;
+    }
+    const auto digit = hexDigit(c);
+    if (!digit) return std::nullopt;
+    if (high >= 0) {
+      bytes.push_back(static_cast<char>(high * 16 + *digit));
+      high = -1;
+    } else {
+      high = *digit;
+    }
+  }
+  if (high >= 0) return std::nullopt;
+  return bytes;
+}
+
+class Reader {
+ public:
+  Reader(std::string_view source, std::vector<std::string>& errors)
+      : source_(source), errors_(errors) {}
+
+  void fail(const toml::node& at, const std::string& where, const std::string& message) {
+    std::string line(source_);
+    if (at.source().begin.line > 0) line += ":" + std::to_string(at.source().begin.line);
+    errors_.push_back(line + ": " + where + ": " + message);
+  }
+
+  void readTable(const toml::table& toml, std::string_view prefix, Ls& table) {
+    const auto fields = tableFields(table);
+    std::set<std::string_view> known;
+    for (const Field& field : fields) {
+      known.insert(field.name);
+      const toml::node* node = toml.get(field.name);
+      const std::string where = std::string(prefix) + "." + std::string(field.name);
+      if (node == nullptr) {
+        fail(toml, where, "missing");
+      } else {
+        readField(*node, field, where);
+      }
+    }
+    for (const auto& [key, value] : toml) {
+      if (!known.contains(key.str())) {
+        fail(value, std::string(prefix) + "." + std::string(key.str()), "unknown field");
+      }
+    }
+  }
+
+ private:
+  void readField(const toml::node& node, const Field& field, const std::string& where) {
+    std::visit(
+        [&](auto values) {
+          if (values.size() == 1) {
+            readElement(node, field, where, values[0]);
+            return;
+          }
+          const toml::array* array = node.as_array();
+          if (array == nullptr) {
+            fail(node, where, "not an array of " + std::to_string(values.size()) + " entries");
+          } else if (array->size() != values.size()) {
+            fail(node, where,
+                 std::to_string(array->size()) + " entries, it needs " +
+                     std::to_string(values.size()));
+          } else {
+            for (std::size_t k = 0; k < values.size(); ++k) {
+              readElement(*array->get(k), field, where + "[" + std::to_string(k + 1) + "]",
+                          values[k]);
+            }
+          }
+        },
+        field.values);
+  }
+
+  template <class T>
+  void readElement(const toml::node& node, const Field& field, const std::string& where, T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+      std::optional<std::string> bytes =
+          isRaw(field.name) ? readRaw(node, where) : readText(node, where);
+      if (!bytes) return;
+      if (bytes->size() > field.capacity) {
+        fail(node, where,
+             "length " + std::to_string(bytes->size()) + " is over the capacity " +
+                 std::to_string(field.capacity));
+        return;
+      }
+      value = std::move(*bytes);
+    } else {
+      const auto* integer = node.as_integer();
+      if (integer == nullptr) {
+        fail(node, where, "not an integer");
+        return;
+      }
+      const std::int64_t number = integer->get();
+      if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max()) {
+        fail(node, where,
+             std::to_string(number) + " is outside " +
+                 std::to_string(std::numeric_limits<T>::min()) + " to " +
+                 std::to_string(std::numeric_limits<T>::max()));
+        return;
+      }
+      value = static_cast<T>(number);
+    }
+  }
+
+  std::optional<std::string> readText(const toml::node& node, const std::string& where) {
+    const auto* text = node.as_string();
+    if (text == nullptr) {
+      fail(node, where, "not a string");
+      return std::nullopt;
+    }
+    if (auto bytes = utf8ToCp866(text->get())) return bytes;
+    const auto missing = firstMissingCharacter(text->get());
+    fail(node, where,
+         "code page 866 has no " + (missing ? codePointName(*missing) : "byte for a character"));
+    return std::nullopt;
+  }
+
+  std::optional<std::string> readRaw(const toml::node& node, const std::string& where) {
+    if (const auto* text = node.as_string()) {
+      const std::string& bytes = text->get();
+      if (std::any_of(bytes.begin(), bytes.end(),
+                      [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; })) {
+        fail(node, where, "not ASCII: write such bytes as { hex = \"..\" }");
+        return std::nullopt;
+      }
+      return bytes;
+    }
+    const auto* table = node.as_table();
+    const toml::node* hex = table != nullptr && table->size() == 1 ? table->get("hex") : nullptr;
+    if (hex == nullptr || !hex->is_string()) {
+      fail(node, where, "neither a string nor { hex = \"..\" }");
+      return std::nullopt;
+    }
+    auto bytes = parseHex(hex->as_string()->get());
+    if (!bytes) fail(*hex, where, "hex needs pairs of hex digits");
+    return bytes;
+  }
+
+  std::string_view source_;
+  std::vector<std::string>& errors_;
+};
+
+}  // namespace
+
+std::string languageToToml(const Langdat& langdat) {
+  std::string out(kPreamble);
+  writeTable(out, langdat.ru, "ru");
+  writeTable(out, langdat.en, "en");
+  return out;
+}
+
+TomlReading languageFromToml(std::string_view text, std::string_view sourceName) {
+  TomlReading reading;
+  toml::table root;
+  try {
+    root = toml::parse(text, std::string(sourceName));
+  } catch (const toml::parse_error& error) {
+    reading.errors.push_back(std::string(sourceName) + ":" +
+                             std::to_string(error.source().begin.line) + ": " +
+                             std::string(error.description()));
+    return reading;
+  }
+  Reader reader(sourceName, reading.errors);
+  const std::array<std::pair<const char*, Ls*>, 2> tables = {
+      {{"ru", &reading.langdat.ru}, {"en", &reading.langdat.en}}};
+  for (const auto& [key, table] : tables) {
+    const toml::node* node = root.get(key);
+    if (node == nullptr || !node->is_table()) {
+      reader.fail(node != nullptr ? *node : root, key, node ? "not a table" : "missing");
+    } else {
+      reader.readTable(*node->as_table(), key, *table);
+    }
+  }
+  for (const auto& [key, value] : root) {
+    if (key != "ru" && key != "en") reader.fail(value, std::string(key.str()), "unknown table");
+  }
+  return reading;
+}
+
+}  // namespace dm

@@ -1,0 +1,29 @@
+// The readable TOML source of language.dat: both text tables, every field by
+// its name. Texts are UTF-8 there and code page 866 in the file; identifiers
+// and markers are raw bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/language.h"
+
+namespace dm {
+
+// The TOML text of both tables, comments included, as `dump` prints it.
+// Every byte of every text is kept; bytes behind a text's length are not.
+std::string languageToToml(const Langdat& langdat);
+
+struct TomlReading {
+  Langdat langdat;
+  // One line per field that cannot be built (missing, unknown, wrong type,
+  // out of range, over capacity, a character code page 866 lacks), each
+  // naming the field; empty when the source builds.
+  std::vector<std::string> errors;
+};
+
+// Reads the TOML source; sourceName prefixes the error lines.
+TomlReading languageFromToml(std::string_view text, std::string_view sourceName);
+
+}  // namespace dm
