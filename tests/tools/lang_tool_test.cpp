@@ -1,0 +1,398 @@
+#include "lang/lang_tool.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "lang/language_toml.h"
+#include "support/fixtures.h"
+#include "text/cp866.h"
+#include "text/language.h"
+
+namespace dm {
+namespace {
+
+using test::Bytes;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun lang(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = runLangTool(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+Langdat shipped() { return decodeLanguageFile(test::readFile(DM_LANGUAGE_DAT)); }
+
+// Builds langdat through its TOML text and returns the file's bytes.
+Bytes buildThroughToml(const Langdat& langdat) {
+  writeText("source.toml", languageToToml(langdat));
+  const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return test::readFile("out.dat");
+}
+
+// text with the first `from` after the line `[section]` replaced.
+std::string edited(std::string text, const std::string& section, const std::string& from,
+                   const std::string& to) {
+  const std::size_t start = text.find("\n[" + section + "]\n");
+  const std::size_t at = text.find(from, start);
+  if (start == std::string::npos || at == std::string::npos) {
+    ADD_FAILURE() << "no " << from << " in [" << section << "]";
+    return text;
+  }
+  return text.replace(at, from.size(), to);
+}
+
+TEST(LangTool, BuildPutsEveryFieldAtItsOffsetInBothTables) {
+  struct Case {
+    const char* field;
+    std::function<void(Ls&)> set;
+    std::size_t offset;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"hn", [](Ls& t) { t.hn = 0x1234; }, 0, {0x34, 0x12}},
+      {"spts[2]", [](Ls& t) { t.spts[1] = -2; }, 4, {0xFE, 0xFF}},
+      {"name[1]", [](Ls& t) { t.name[0] = "Zed"; }, 28, {3, 'Z', 'e', 'd', 0}},
+      {"name[13]", [](Ls& t) { t.name[12] = "Q"; }, 28 + 12 * 13, {1, 'Q', 0}},
+      {"id[1]", [](Ls& t) { t.id[0] = std::string("\0\xff", 2); }, 197, {2, 0x00, 0xFF, 0}},
+      {"id[13]", [](Ls& t) { t.id[12] = "J"; }, 197 + 12 * 13, {1, 'J'}},
+      {"copyright[2]", [](Ls& t) { t.copyright[1] = "C2"; }, 366 + 81, {2, 'C', '2'}},
+      {"marker[2]", [](Ls& t) { t.marker[1] = "\x01$"; }, 528 + 81, {2, 0x01, '$'}},
+      {"sorry[1]", [](Ls& t) { t.sorry[0] = "S"; }, 690, {1, 'S'}},
+      {"selsave[2]", [](Ls& t) { t.selsave[1] = "P"; }, 852 + 81, {1, 'P'}},
+      {"ver", [](Ls& t) { t.ver = "V"; }, 1014, {1, 'V'}},
+      {"bld", [](Ls& t) { t.bld = "B"; }, 1095, {1, 'B'}},
+      {"title", [](Ls& t) { t.title = "\x86\xe3\xaa"; }, 1176, {3, 0x86, 0xE3, 0xAA}},
+      {"esc", [](Ls& t) { t.esc = "e"; }, 1257, {1, 'e'}},
+      {"escwos", [](Ls& t) { t.escwos = "w"; }, 1338, {1, 'w'}},
+      {"space", [](Ls& t) { t.space = "s"; }, 1419, {1, 's'}},
+      {"enter", [](Ls& t) { t.enter = "n"; }, 1500, {1, 'n'}},
+      {"searchforacc", [](Ls& t) { t.searchforacc = "a"; }, 1581, {1, 'a'}},
+      {"searchforper", [](Ls& t) { t.searchforper = "p"; }, 1662, {1, 'p'}},
+      {"plssel", [](Ls& t) { t.plssel = "l"; }, 1743, {1, 'l'}},
+      {"who", [](Ls& t) { t.who = "o"; }, 1824, {1, 'o'}},
+      {"what", [](Ls& t) { t.what = "h"; }, 1905, {1, 'h'}},
+      {"howmuch", [](Ls& t) { t.howmuch = "m"; }, 1986, {1, 'm'}},
+      {"wrong", [](Ls& t) { t.wrong = "g"; }, 2067, {1, 'g'}},
+      {"pressany", [](Ls& t) { t.pressany = "y"; }, 2148, {1, 'y'}},
+      {"balance", [](Ls& t) { t.balance = "b"; }, 2229, {1, 'b'}},
+      {"nbalance", [](Ls& t) { t.nbalance = "N"; }, 2310, {1, 'N'}},
+      {"accn", [](Ls& t) { t.accn = "c"; }, 2391, {1, 'c'}},
+      {"doyou", [](Ls& t) { t.doyou = "d"; }, 2472, {1, 'd'}},
+      {"addmoney", [](Ls& t) { t.addmoney = "M"; }, 2553, {1, 'M'}},
+      {"saves[8]", [](Ls& t) { t.saves[7] = "last.sav"; }, 2634 + 70, {8, 'l', 'a', 's', 't'}},
+      {"lcap[1]", [](Ls& t) { t.lcap[0] = -2; }, 2714, {0xFE, 0xFF, 0xFF, 0xFF}},
+      {"lcap[13]", [](Ls& t) { t.lcap[12] = 0x01020304; }, 2714 + 48, {4, 3, 2, 1}},
+      {"param[1]", [](Ls& t) { t.param[0] = "L"; }, 2766, {1, 'L'}},
+      {"param[17]", [](Ls& t) { t.param[16] = "P"; }, 2766 + 26 * 16, {1, 'P'}},
+      {"nparam[1]", [](Ls& t) { t.nparam[0] = "?"; }, 3208, {1, '?'}},
+      {"nparam[17]", [](Ls& t) { t.nparam[16] = "!"; }, 3208 + 26 * 16, {1, '!'}},
+      {"warning[1]", [](Ls& t) { t.warning[0] = "W"; }, 3650, {1, 'W'}},
+      {"warning[3]", [](Ls& t) { t.warning[2] = "3"; }, 3650 + 81 * 2, {1, '3'}},
+  };
+  test::ScratchDir dir;
+  for (const Case& c : cases) {
+    for (const std::size_t table : {std::size_t{0}, kTableSize}) {
+      Langdat langdat{test::sampleTable(), test::sampleTable()};
+      c.set(table == 0 ? langdat.ru : langdat.en);
+      const Bytes bytes = buildThroughToml(langdat);
+      ASSERT_EQ(bytes.size(), kLanguageFileSize);
+      const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(table + c.offset);
+      EXPECT_EQ(Bytes(at, at + static_cast<std::ptrdiff_t>(c.bytes.size())), c.bytes)
+          << (table == 0 ? "ru." : "en.") << c.field;
+    }
+  }
+}
+
+TEST(LangTool, DumpOfTheShippedFileIsItsSourceAndBuildsTheSameBytes) {
+  test::ScratchDir dir;
+  const ToolRun dump = lang({"dump", DM_LANGUAGE_DAT});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(dump.out, readText(DM_LANGUAGE_TOML));
+
+  writeText("dumped.toml", dump.out);
+  ASSERT_EQ(lang({"build", "dumped.toml", "-o", "again.dat"}).status, 0);
+  EXPECT_EQ(test::readFile("again.dat"), test::readFile(DM_LANGUAGE_DAT));
+}
+
+// A file whose texts, identifiers and markers hold every byte value, and
+// whose numbers sit at their limits; its unused bytes are 0.
+Bytes oddFile() {
+  Langdat langdat = shipped();
+  int next = 0;
+  for (Ls* table : {&langdat.ru, &langdat.en}) {
+    table->hn = -32768;
+    table->spts[0] = 32767;
+    table->lcap[0] = -2147483647 - 1;
+    table->lcap[12] = 2147483647;
+    for (const Field& field : tableFields(*table)) {
+      if (field.capacity == 0) continue;
+      for (std::string& text : std::get<std::span<std::string>>(field.values)) {
+        text.clear();
+        for (std::size_t k = 0; k < std::min<std::size_t>(field.capacity, 9); ++k) {
+          text.push_back(static_cast<char>(next++ % 256));
+        }
+      }
+    }
+  }
+  EXPECT_GE(next, 2 * 256);
+  return encodeLanguageFile(langdat);
+}
+
+TEST(LangTool, DumpThenBuildKeepsEveryByteOfAFileWithOddBytes) {
+  test::ScratchDir dir;
+  const Bytes odd = oddFile();
+  test::writeFile("odd.dat", odd);
+  const ToolRun dump = lang({"dump", "odd.dat"});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("\\u0000"), std::string::npos);
+  EXPECT_NE(dump.out.find("{ hex = \""), std::string::npos);
+
+  writeText("odd.toml", dump.out);
+  const ToolRun build = lang({"build", "odd.toml", "-o", "again.dat"});
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_EQ(test::readFile("again.dat"), odd);
+}
+
+TEST(LangTool, BuildRefusesABrokenSourceNamingTheField) {
+  struct Case {
+    const char* what;
+    std::string section, from, to;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"label over its capacity", "ru", "\"Меткость\",", "\"Меткость Меткость Меткость\",",
+       "ru.param[4]: length 26 is over the capacity 25"},
+      {"name over its capacity", "en", "\"Rowan\",", "\"Rowan Rowan R\",",
+       "en.name[1]: length 13 is over the capacity 12"},
+      {"unknown field", "en", "hn = 13", "hn = 13\ntitel = \"x\"", "en.titel: unknown field"},
+      {"missing field", "ru", "what = ", "# what = ", "ru.what: missing"},
+      {"character without a cp866 byte", "en", "title = \"", "title = \"\u20ac",
+       "en.title: code page 866 has no U+20AC"},
+      {"identifier not ASCII", "en", "\"PC_ROWAN\"", "\"PC_РОВАН\"", "en.id[1]: not ASCII"},
+      {"odd hex digits", "ru", "{ hex = \"00 43", "{ hex = \"0 43", "ru.marker[1]: hex needs"},
+      {"number out of range", "ru", "5, # hero 1", "40000, # hero 1",
+       "ru.spts[1]: 40000 is outside -32768 to 32767"},
+      {"wrong type", "en", "hn = 13", "hn = \"13\"", "en.hn: not an integer"},
+      {"too few entries", "en", "  4, # hero 13\n", "", "en.spts: 12 entries, it needs 13"},
+      {"TOML syntax", "en", "hn = 13", "hn = = 13", "source.toml:"},
+  };
+  test::ScratchDir dir;
+  const std::string source = readText(DM_LANGUAGE_TOML);
+  for (const Case& c : cases) {
+    writeText("source.toml", edited(source, c.section, c.from, c.to));
+    const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.what << "\n" << run.err;
+    EXPECT_FALSE(std::filesystem::exists("out.dat")) << c.what;
+  }
+}
+
+TEST(LangTool, BuildWarnsOfInconsistentDataButBuildsIt) {
+  test::ScratchDir dir;
+  const std::string source = readText(DM_LANGUAGE_TOML);
+  writeText("source.toml",
+            edited(edited(source, "en", "hn = 13", "hn = 14"), "en", "  10000, #", "  1, #"));
+  const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("warning: en.hn: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("warning: en.lcap[5]: "), std::string::npos) << run.err;
+  EXPECT_EQ(test::readFile("out.dat").size(), kLanguageFileSize);
+}
+
+TEST(LangTool, CheckReportsEachBreachOnALineAndFails) {
+  test::ScratchDir dir;
+  Bytes bytes = test::readFile(DM_LANGUAGE_DAT);
+  bytes[0] = 14;                      // ru.hn
+  bytes[kTableSize + 2714 + 16] = 0;  // en.lcap[5] below en.lcap[4]
+  bytes[kTableSize + 2714 + 17] = 0;
+  bytes[kTableSize + 2714 + 18] = 0;
+  bytes[kTableSize + 28 + 13 * 4] = 13;  // en.name[5]'s length byte
+  bytes[2634 + 10 * 7 + 5] = '0';        // ru.saves[8] = save0.sav
+  test::writeFile("bad.dat", bytes);
+
+  const ToolRun run = lang({"check", "bad.dat"});
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> lines;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line.substr(0, line.find(':')));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"en.lcap[5]", "en.name[5]", "ru.hn", "ru.saves[8]"}))
+      << run.out;
+}
+
+TEST(LangTool, CheckOfTheShippedFileIsClean) {
+  ASSERT_EQ(test::readFile(DM_LANGUAGE_DAT).size(), kLanguageFileSize);
+  const ToolRun run = lang({"check", DM_LANGUAGE_DAT});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find(": OK"), std::string::npos) << run.out;
+}
+
+TEST(LangTool, CheckAndDumpRefuseAShortFile) {
+  test::ScratchDir dir;
+  Bytes bytes = test::readFile(DM_LANGUAGE_DAT);
+  bytes.pop_back();
+  test::writeFile("short.dat", bytes);
+  EXPECT_EQ(lang({"check", "short.dat"}).status, 1);
+  EXPECT_EQ(lang({"dump", "short.dat"}).status, 1);
+  EXPECT_EQ(lang({"dump", "missing.dat"}).status, 1);
+}
+
+TEST(LangTool, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"build", "a.toml"},
+      {"build", "a.toml", "b.dat"},
+      {"build", "a.toml", "-x", "b.dat"},
+      {"dump"},
+      {"check", "a", "b"},
+      {"convert", "a"},
+  };
+  for (const auto& args : cases) {
+    const ToolRun run = lang(args);
+    EXPECT_EQ(run.status, 2) << args.size();
+    EXPECT_TRUE(run.err.starts_with("usage: dunmarrow-lang")) << run.err;
+  }
+}
+
+TEST(LangTool, TheProgramReturnsTheCommandsStatus) {
+  const auto status = [](const std::string& args) {
+    const int raw =
+        std::system((std::string(DM_LANG_TOOL) + " " + args + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  EXPECT_EQ(status(std::string("check ") + DM_LANGUAGE_DAT), 0);
+  EXPECT_EQ(status("check /nonexistent/language.dat"), 1);
+  EXPECT_EQ(status("dump"), 2);
+}
+
+// ---- The shipped texts -----------------------------------------------------
+
+// Code page 866 text in lower case (ASCII and Russian letters).
+std::string lower(std::string text) {
+  for (char& c : text) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b >= 'A' && b <= 'Z') c = static_cast<char>(b + 32);
+    if (b >= 0x80 && b <= 0x8F) c = static_cast<char>(b + 0x20);  // А..П
+    if (b >= 0x90 && b <= 0x9F) c = static_cast<char>(b + 0x50);  // Р..Я
+  }
+  return text;
+}
+
+TEST(ShippedLanguage, BothTablesCarryTheSameGameData) {
+  const Langdat langdat = shipped();
+  EXPECT_EQ(langdat.ru.hn, 13);
+  EXPECT_EQ(langdat.ru.hn, langdat.en.hn);
+  EXPECT_EQ(langdat.ru.spts, langdat.en.spts);
+  EXPECT_EQ(langdat.ru.id, langdat.en.id);
+  EXPECT_EQ(langdat.ru.marker, langdat.en.marker);
+  EXPECT_EQ(langdat.ru.saves, langdat.en.saves);
+  EXPECT_EQ(langdat.ru.lcap, langdat.en.lcap);
+  for (int k = 0; k < kHeroes; ++k) {
+    EXPECT_FALSE(langdat.en.id[k].empty());
+    for (int j = 0; j < kHeroes; ++j) {
+      // No identifier may end another: that hero's key would lie inside the other's.
+      if (j == k) continue;
+      EXPECT_FALSE(langdat.en.id[j].ends_with(langdat.en.id[k])) << j << " " << k;
+    }
+  }
+}
+
+TEST(ShippedLanguage, TextsFitTheirRows) {
+  struct Limit {
+    const char* field;
+    std::function<std::vector<std::string>(const Ls&)> texts;
+    std::size_t most;
+  };
+  const auto range = [](const auto& array, std::size_t from, std::size_t to) {
+    return std::vector<std::string>(array.begin() + from - 1, array.begin() + to);
+  };
+  const Limit limits[] = {
+      {"name", [&](const Ls& t) { return range(t.name, 1, 13); }, 12},
+      {"param[1..14]", [&](const Ls& t) { return range(t.param, 1, 14); }, 13},
+      {"param[15..17]", [&](const Ls& t) { return range(t.param, 15, 17); }, 16},
+      {"nparam", [&](const Ls& t) { return range(t.nparam, 1, 17); }, 30},
+      {"plssel", [](const Ls& t) { return std::vector{t.plssel}; }, 23},
+      {"header",
+       [](const Ls& t) {
+         return std::vector{t.title, t.copyright[0], t.copyright[1], t.bld, t.ver};
+       },
+       78},
+      {"warning[1]", [](const Ls& t) { return std::vector{t.warning[0]}; }, 78},
+      {"warning[2..3]", [&](const Ls& t) { return range(t.warning, 2, 3); }, 76},
+  };
+  const Langdat langdat = shipped();
+  for (const Ls* table : {&langdat.ru, &langdat.en}) {
+    for (const Limit& limit : limits) {
+      for (const std::string& text : limit.texts(*table)) {
+        EXPECT_LE(text.size(), limit.most) << limit.field << ": " << cp866ToUtf8(text);
+      }
+    }
+  }
+}
+
+TEST(ShippedLanguage, EachPromptAsksForTheValueOfItsKeysRow) {
+  // Labels 13 and 14 lie crosswise to prompts 13 and 14.
+  const std::pair<int, int> promptOfLabel[] = {{1, 1},   {2, 2},   {3, 3},  {4, 4},   {5, 5},
+                                               {6, 6},   {7, 7},   {8, 8},  {10, 10}, {11, 11},
+                                               {12, 12}, {13, 14}, {14, 13}};
+  const Langdat langdat = shipped();
+  for (const Ls* table : {&langdat.ru, &langdat.en}) {
+    for (const auto& [label, prompt] : promptOfLabel) {
+      const std::string& text = table->nparam[prompt - 1];
+      EXPECT_NE(lower(text).find(lower(table->param[label - 1])), std::string::npos)
+          << cp866ToUtf8(text) << " / " << cp866ToUtf8(table->param[label - 1]);
+    }
+  }
+}
+
+TEST(ShippedLanguage, EnglishIsAsciiAndRussianIsRussian) {
+  const Langdat langdat = shipped();
+  Ls en = langdat.en;
+  Ls ru = langdat.ru;
+  const auto ru_fields = tableFields(ru);
+  const auto en_fields = tableFields(en);
+  for (std::size_t f = 0; f < en_fields.size(); ++f) {
+    if (en_fields[f].capacity == 0 || en_fields[f].name == "marker") continue;
+    const auto& english = std::get<std::span<std::string>>(en_fields[f].values);
+    const auto& russian = std::get<std::span<std::string>>(ru_fields[f].values);
+    for (std::size_t k = 0; k < english.size(); ++k) {
+      EXPECT_TRUE(std::all_of(english[k].begin(), english[k].end(),
+                              [](char c) { return c >= 0x20 && c < 0x7F; }))
+          << en_fields[f].name << "[" << k + 1 << "]";
+      const bool cyrillic = std::any_of(russian[k].begin(), russian[k].end(), [](char c) {
+        return static_cast<std::uint8_t>(c) >= 0x80;
+      });
+      const bool shared = en_fields[f].name == "id" || en_fields[f].name == "saves";
+      if (!russian[k].empty() && !shared) {
+        EXPECT_TRUE(cyrillic) << en_fields[f].name << "[" << k + 1 << "]";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dm
