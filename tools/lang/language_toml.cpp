@@ -82,50 +82,35 @@ std::string_view fieldComment(std::string_view name) {
   return {};
 }
 
-constexpr std::array<std::string_view, 8> kAttributes = {"life", "wis",  "mor", "acc",
-                                                         "strn", "reac", "dex", "drv"};
+constexpr std::array<std::string_view, 17> kParamRoles = {
+    "row of life, key 1",    "row of wis, key 2",     "row of mor, key 3",
+    "row of acc, key 4",     "row of strn, key 5",    "row of reac, key 6",
+    "row of dex, key 7",     "row of drv, key 8",     "action of key 9",
+    "row of sr in %, key A", "row of er in %, key B", "row of fr in %, key C",
+    "row of mp, key D",      "row of exp, key E",     "line of the next level's experience",
+    "line of the level",     "line of the points",
+};
 
-std::string paramComment(std::size_t k) {
-  if (k <= 8) return "row of " + std::string(kAttributes[k - 1]) + ", key " + std::to_string(k);
-  switch (k) {
-    case 9:
-      return "action of key 9";
-    case 10:
-      return "row of sr in %, key A";
-    case 11:
-      return "row of er in %, key B";
-    case 12:
-      return "row of fr in %, key C";
-    case 13:
-      return "row of mp, key D";
-    case 14:
-      return "row of exp, key E";
-    case 15:
-      return "line of the next level's experience";
-    case 16:
-      return "line of the level";
-    default:
-      return "line of the points";
-  }
-}
-
-std::string nparamComment(std::size_t k) {
-  if (k <= 8) return "prompt for " + std::string(kAttributes[k - 1]) + ", key " + std::to_string(k);
-  switch (k) {
-    case 10:
-      return "prompt for sr, key A";
-    case 11:
-      return "prompt for er, key B";
-    case 12:
-      return "prompt for fr, key C";
-    case 13:
-      return "prompt for exp, key E";
-    case 14:
-      return "prompt for mp, key D";
-    default:
-      return "not shown";
-  }
-}
+// Prompts 13 and 14 lie crosswise to labels 13 and 14.
+constexpr std::array<std::string_view, 17> kNparamRoles = {
+    "prompt for life, key 1",
+    "prompt for wis, key 2",
+    "prompt for mor, key 3",
+    "prompt for acc, key 4",
+    "prompt for strn, key 5",
+    "prompt for reac, key 6",
+    "prompt for dex, key 7",
+    "prompt for drv, key 8",
+    "not shown",
+    "prompt for sr, key A",
+    "prompt for er, key B",
+    "prompt for fr, key C",
+    "prompt for exp, key E",
+    "prompt for mp, key D",
+    "not shown",
+    "not shown",
+    "not shown",
+};
 
 std::string slotComment(std::size_t k) {
   static constexpr std::array<std::string_view, 8> kKeys = {"A", "Q", "1", "2", "3", "4", "5", "6"};
@@ -138,8 +123,8 @@ std::string elementComment(std::string_view name, std::size_t k) {
   if (name == "lcap") {
     return k < 13 ? "level " + std::to_string(k + 1) + " begins" : "upper bound of level 13";
   }
-  if (name == "param") return paramComment(k);
-  if (name == "nparam") return nparamComment(k);
+  if (name == "param") return std::string(kParamRoles[k - 1]);
+  if (name == "nparam") return std::string(kNparamRoles[k - 1]);
   if (name == "saves") return slotComment(k);
   if (name == "copyright") return "row " + std::to_string(k + 2);
   if (name == "marker") return k == 1 ? "follows every hero identifier" : "marks the money";
