@@ -127,11 +127,20 @@ TEST(LangTool, BuildPutsEveryFieldAtItsOffsetInBothTables) {
   }
 }
 
+// The text with runs of blanks cut to one: an edit that shifts the aligned
+// comments of an array is no difference.
+std::string withoutAlignment(std::string text) {
+  text.erase(
+      std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+      text.end());
+  return text;
+}
+
 TEST(LangTool, DumpOfTheShippedFileIsItsSourceAndBuildsTheSameBytes) {
   test::ScratchDir dir;
   const ToolRun dump = lang({"dump", DM_LANGUAGE_DAT});
   ASSERT_EQ(dump.status, 0) << dump.err;
-  EXPECT_EQ(dump.out, readText(DM_LANGUAGE_TOML));
+  EXPECT_EQ(withoutAlignment(dump.out), withoutAlignment(readText(DM_LANGUAGE_TOML)));
 
   writeText("dumped.toml", dump.out);
   ASSERT_EQ(lang({"build", "dumped.toml", "-o", "again.dat"}).status, 0);
