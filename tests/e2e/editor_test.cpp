@@ -1,0 +1,181 @@
+// The real editor in a real terminal, from start to farewell.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "e2e/tmux_terminal.h"
+#include "support/fixtures.h"
+#include "text/language.h"
+
+namespace dm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+fs::path buildDir() {
+  const char* dir = std::getenv("DM_BUILD_DIR");
+  return dir != nullptr ? fs::path(dir) : fs::current_path();
+}
+std::string editor() { return (buildDir() / "src" / "dunmarrow-ce").string(); }
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(buildDir() / "data" / "language.dat", dir_.path() / "language.dat");
+    langd_ = decodeLanguageFile(test::readFile("language.dat"));
+  }
+  // Starts the editor in a shell that reports its exit status and the
+  // terminal modes before and after.
+  void start(test::TmuxTerminal& term) {
+    term.run("stty -g > modes.before; " + test::shellQuote(editor()) +
+             "; echo EXIT=$?; stty -g > modes.after");
+  }
+  // A save with the given heroes' search keys and a block of known values
+  // behind each.
+  Bytes heroSave(std::size_t size, std::initializer_list<std::pair<int, std::size_t>> heroes) {
+    Bytes bytes(size, 0x41);
+    bytes[24] = 6;
+    test::putBytes(bytes, 28, "Keep1");
+    for (const auto& [hero, at] : heroes) {
+      test::putBytes(bytes, at, langd_.en.id[hero - 1] + langd_.en.marker[0]);
+    }
+    return bytes;
+  }
+  std::size_t keyLength(int hero) const {
+    return langd_.en.id[hero - 1].size() + langd_.en.marker[0].size();
+  }
+  static std::vector<std::size_t> changed(const Bytes& before, const Bytes& after) {
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; k < before.size() && k < after.size(); ++k) {
+      if (before[k] != after[k]) at.push_back(k);
+    }
+    return at;
+  }
+  static void expectModesRestored() {
+    EXPECT_EQ(test::readFile("modes.before"), test::readFile("modes.after"));
+  }
+
+  test::ScratchDir dir_;
+  Langdat langd_;
+};
+
+TEST_F(EditorTest, LanguageSaveScreenAndFarewellOnTheNormalScreen) {
+  Bytes save = heroSave(200, {});
+  save[24] = 5;
+  test::putBytes(save, 28, "Ab\x1b[");  // a title with ESC: shows a glyph, does nothing
+  test::writeFile("save0.sav", save);
+  test::TmuxTerminal term(dir_.path());
+  start(term);
+  ASSERT_TRUE(term.waitForText("1. English version"));
+  EXPECT_NE(term.capture().find("2. Русская версия"), std::string::npos);
+  EXPECT_NE(term.capture(true).find("ESC - exit"), std::string::npos);
+  term.type("1");
+  ASSERT_TRUE(term.waitForText("A : Ab\u2190["));
+  EXPECT_NE(term.capture().find("Q : empty slot"), std::string::npos);
+  term.key("Escape");
+  ASSERT_TRUE(term.waitForText("EXIT=0"));
+  const std::string shown = term.capture();
+  EXPECT_NE(shown.find("Dunmarrow CE\n"), std::string::npos);
+  EXPECT_NE(shown.find("Game information: www.dunmarrow.example\nMade by the Dunmarrow CE team\n"),
+            std::string::npos);
+  expectModesRestored();
+}
+
+TEST_F(EditorTest, HeroEditWithEnterChangesExactlyTheDescribedBytes) {
+  const Bytes save = heroSave(4000, {{1, 3000}, {2, 3300}});
+  test::writeFile("save0.sav", save);
+  test::TmuxTerminal term(dir_.path());
+  start(term);
+  ASSERT_TRUE(term.waitForText("English version"));
+  term.type("1");
+  ASSERT_TRUE(term.waitForText("A : Keep1"));
+  term.type("a");
+  ASSERT_TRUE(term.waitForText("M. "));
+  term.type("2");
+  ASSERT_TRUE(term.waitForText(langd_.en.name[1]));
+  term.type("1");
+  term.type("77");
+  term.key("Enter");
+  ASSERT_TRUE(term.waitForText("\u2502 77"));
+  term.key("Enter");
+  ASSERT_TRUE(term.waitForText("M. "));
+  term.key("Escape");
+  ASSERT_TRUE(term.waitForText("EXIT=0"));
+  const std::size_t base = 3300 + keyLength(2) + 6;
+  const Bytes now = test::readFile("save0.sav");
+  EXPECT_EQ(now.size(), save.size());
+  EXPECT_EQ(changed(save, now), (std::vector<std::size_t>{base + 43, base + 44, base + 61,
+                                                          base + 109, base + 143, base + 144}));
+  EXPECT_EQ(now[base + 61], 77);
+  expectModesRestored();
+}
+
+TEST_F(EditorTest, NewBalanceChangesExactlyItsFourBytes) {
+  Bytes save = heroSave(20000, {{1, 15000}});
+  const std::size_t marker = 16000;
+  test::putBytes(save, marker, langd_.en.marker[1]);
+  save[marker - 8] = 16;
+  test::writeFile("save0.sav", save);
+  test::TmuxTerminal term(dir_.path());
+  start(term);
+  ASSERT_TRUE(term.waitForText("English version"));
+  term.type("1a");
+  ASSERT_TRUE(term.waitForText("M. "));
+  term.type("m");
+  std::string prompt = langd_.en.nbalance;
+  prompt.erase(prompt.find_last_not_of(' ') + 1);  // the pane drops trailing blanks
+  ASSERT_TRUE(term.waitForText(prompt)) << term.capture();
+  term.type("-2");
+  term.key("Enter");
+  ASSERT_TRUE(term.waitForText("M. "));
+  term.key("Escape");
+  ASSERT_TRUE(term.waitForText("EXIT=0"));
+  const Bytes now = test::readFile("save0.sav");
+  const std::size_t field = marker + 16;
+  EXPECT_EQ(changed(save, now), (std::vector<std::size_t>{field, field + 1, field + 2, field + 3}));
+  EXPECT_EQ(now[field], 0xFE);
+  EXPECT_EQ(now[field + 3], 0xFF);
+}
+
+TEST_F(EditorTest, MissingLanguageFileIsReportedBeforeAnythingIsDrawn) {
+  fs::remove("language.dat");
+  test::TmuxTerminal term(dir_.path());
+  start(term);
+  ASSERT_TRUE(term.waitForText("EXIT=1"));
+  const std::string shown = term.capture();
+  EXPECT_NE(shown.find("language.dat"), std::string::npos);
+  EXPECT_NE(shown.find("dunmarrow-ce/language.dat"), std::string::npos);
+  expectModesRestored();
+}
+
+TEST_F(EditorTest, SignalsRestoreTheTerminalWithTheirExitStatus) {
+  const struct {
+    int signal;
+    const char* status;
+  } cases[] = {{SIGINT, "EXIT=130"}, {SIGTERM, "EXIT=143"}, {SIGHUP, "EXIT=129"}};
+  for (const auto& c : cases) {
+    test::TmuxTerminal term(dir_.path());
+    start(term);
+    ASSERT_TRUE(term.waitForText("English version"));
+    const int pid = term.childPid("dunmarrow-ce");
+    ASSERT_GT(pid, 0);
+    ::kill(pid, c.signal);
+    EXPECT_TRUE(term.waitForText(c.status)) << c.signal << "\n" << term.capture();
+    expectModesRestored();
+  }
+}
+
+TEST_F(EditorTest, SmallTerminalShowsANoticeUntilItGrows) {
+  test::TmuxTerminal term(dir_.path(), 79, 24);
+  start(term);
+  ASSERT_TRUE(term.waitForText("80x25"));
+  term.resize(80, 25);
+  ASSERT_TRUE(term.waitForText("1. English version"));
+  term.key("Escape");
+  ASSERT_TRUE(term.waitForText("EXIT=0"));
+}
+
+}  // namespace
+}  // namespace dm
