@@ -247,8 +247,11 @@ std::optional<std::int64_t> searchBackward(OpenFile& file, std::int64_t size, By
 OpenSave openSave(FileSystem& files, const std::string& para) {
   OpenSave save{files.open(para, Access::kReadWrite)};
   save.size = save.file->size();
-  if (save.size > std::numeric_limits<std::int32_t>::max()) {
-    throw FileError(para, "open", "the file is too large (2 GiB or more)");
+  // Every position the editor records, the money field's (up to 255 bytes
+  // behind a marker) included, must fit 32 bits.
+  if (save.size > std::numeric_limits<std::int32_t>::max() - 255) {
+    save.file->close();
+    throw FileError(para, "open", "the file is too large (the editor takes saves below 2 GiB)");
   }
   return save;
 }

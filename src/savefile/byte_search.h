@@ -56,7 +56,7 @@ std::optional<std::int64_t> searchBackward(OpenFile& file, std::int64_t size, By
                                            std::size_t block = kSearchBlock);
 
 // The save named para, opened for reading and writing as every operation on
-// a save is, with its size. Positions are 32-bit: a save of 2 GiB or more
+// a save is, with its size. Positions are 32-bit: a save too large for them
 // cannot be searched and raises FileError.
 struct OpenSave {
   std::unique_ptr<OpenFile> file;

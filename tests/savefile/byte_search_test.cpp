@@ -258,7 +258,7 @@ TEST_F(EverySearchTest, RefusesSavesOf2GiBOrMore) {
       ADD_FAILURE() << search.name << " searched a file of 2 GiB";
     } catch (const FileError& e) {
       EXPECT_EQ(e.operation(), "open");
-      EXPECT_EQ(e.reason(), "the file is too large (2 GiB or more)");
+      EXPECT_EQ(e.reason(), "the file is too large (the editor takes saves below 2 GiB)");
     }
   }
 }
