@@ -244,18 +244,19 @@ TEST_F(EverySearchTest, ReportsAFailedReadOrClose) {
   }
 }
 
-TEST_F(EverySearchTest, RefusesSavesOf2GiBOrMore) {
-  // Sparse files: nothing is written but their length.
-  const std::int64_t limit = std::int64_t{1} << 31;
+TEST_F(EverySearchTest, RefusesSavesWhosePositionsCouldPass32Bits) {
+  // Sparse files: nothing is written but their length. The largest save
+  // leaves room for a money field 255 bytes behind its last position.
+  const std::int64_t largest = (std::int64_t{1} << 31) - 256;
   test::writeFile("save0.sav", {});
-  ASSERT_EQ(::truncate("save0.sav", limit - 1), 0);
-  EXPECT_EQ(openSave(posixFileSystem(), "save0.sav").size, limit - 1);
-  ASSERT_EQ(::truncate("save0.sav", limit), 0);
+  ASSERT_EQ(::truncate("save0.sav", largest), 0);
+  EXPECT_EQ(openSave(posixFileSystem(), "save0.sav").size, largest);
+  ASSERT_EQ(::truncate("save0.sav", largest + 1), 0);
   for (const Search& search : kSearches) {
     SearchContext context;
     try {
       search.run(context, posixFileSystem());
-      ADD_FAILURE() << search.name << " searched a file of 2 GiB";
+      ADD_FAILURE() << search.name << " searched a file too large";
     } catch (const FileError& e) {
       EXPECT_EQ(e.operation(), "open");
       EXPECT_EQ(e.reason(), "the file is too large (the editor takes saves below 2 GiB)");
