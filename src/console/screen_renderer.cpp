@@ -1,5 +1,7 @@
 #include "console/screen_renderer.h"
 
+#include <vector>
+
 #include "text/cp866.h"
 
 namespace dm {
@@ -49,8 +51,7 @@ int ScreenRenderer::render(const Screen& model, CellSink& sink) {
 }
 
 std::string textAboveCursor(const Screen& screen) {
-  std::string text;
-  bool started = false;
+  std::vector<std::string> lines;
   for (int row = 1; row < screen.row(); ++row) {
     std::string line;
     for (int column = 1; column <= kColumns; ++column) {
@@ -58,9 +59,15 @@ std::string textAboveCursor(const Screen& screen) {
       appendUtf8(line, ch < 0x20 || ch == 0x7F ? U' ' : cp866ToUnicode(ch));
     }
     line.erase(line.find_last_not_of(' ') + 1);
-    started = started || !line.empty();
-    if (started) text += line + '\n';
+    lines.push_back(std::move(line));
   }
+  // From one row above the first text on, so a screen that opens with an
+  // empty line (the farewell does) keeps it.
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first].empty()) ++first;
+  if (first == lines.size()) return {};
+  std::string text;
+  for (std::size_t k = first > 0 ? first - 1 : 0; k < lines.size(); ++k) text += lines[k] + '\n';
   return text;
 }
 

@@ -62,7 +62,7 @@ class ScreenRenderer {
   bool valid_ = false;
 };
 
-// The rows from the first one that is not blank down to the row above the
+// The rows from the one above the first text down to the row above the
 // cursor, in UTF-8, trailing blanks cut, one line each: what stays standing
 // when the program leaves. Control bytes show as blanks.
 std::string textAboveCursor(const Screen& screen);

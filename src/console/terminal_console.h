@@ -25,8 +25,8 @@ class TerminalConsole : public ModelConsole {
   // Interrupted, stops for Ctrl+Z.
   bool refreshDue() override;
 
-  // Ends full-screen mode, then prints the rows from the first one that is
-  // not blank to the row above the cursor, so the farewell lines stay
+  // Ends full-screen mode, then prints the rows from the one above the
+  // first text to the row above the cursor, so the farewell lines stay
   // above the shell prompt.
   void closeShowingText();
   // Puts the terminal back, e.g. before an error report; the destructor

@@ -101,7 +101,7 @@ TEST(CellStyle, PcColoursMapToCursesColoursAndPairs) {
   EXPECT_EQ(cellStyle(Cell{' ', 8, 0}, ColourDepth::kEight), (CellStyle{0, true}));
 }
 
-TEST(TextAboveCursor, FromTheFirstTextDownToTheCursorRow) {
+TEST(TextAboveCursor, FromTheRowAboveTheFirstTextDownToTheCursorRow) {
   Screen screen;
   EXPECT_EQ(textAboveCursor(screen), "");
   screen.moveCursor(3, 3);
@@ -110,7 +110,7 @@ TEST(TextAboveCursor, FromTheFirstTextDownToTheCursorRow) {
   screen.write("\x8A\xE2\xAE\x1b!");  // "Кто", Esc, "!"
   screen.moveCursor(1, 7);
   screen.write("on the cursor row");
-  EXPECT_EQ(textAboveCursor(screen), "  Goodbye\n\n\xD0\x9A\xD1\x82\xD0\xBE !\n\n");
+  EXPECT_EQ(textAboveCursor(screen), "\n  Goodbye\n\n\xD0\x9A\xD1\x82\xD0\xBE !\n\n");
   screen.moveCursor(1, 1);
   EXPECT_EQ(textAboveCursor(screen), "");
 }

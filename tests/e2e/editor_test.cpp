@@ -77,7 +77,8 @@ TEST_F(EditorTest, LanguageSaveScreenAndFarewellOnTheNormalScreen) {
   term.key("Escape");
   ASSERT_TRUE(term.waitForText("EXIT=0"));
   const std::string shown = term.capture();
-  EXPECT_NE(shown.find("Dunmarrow CE\n"), std::string::npos);
+  // All nine farewell lines, the empty one that opens them included.
+  EXPECT_NE(shown.find("\n\nDunmarrow CE\n"), std::string::npos);
   EXPECT_NE(shown.find("Game information: www.dunmarrow.example\nMade by the Dunmarrow CE team\n"),
             std::string::npos);
   expectModesRestored();
