@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
           libtomlplusplus-dev tmux)
 if [ "${1:-}" = "--bench" ]; then packages+=(libbenchmark-dev); fi
+if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,111 @@
+// What the fuzz targets share: a way to fail loudly, a scratch folder per
+// process (kept across runs, removed at exit), and a file system that keeps
+// the editor's plain file names inside that folder.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace dm::fuzz {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A broken invariant is a crash to libFuzzer: it keeps the input that did it.
+[[noreturn]] inline void fail(const char* what, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, what);
+  std::abort();
+}
+
+#define DM_FUZZ_CHECK(condition) \
+  ((condition) ? void(0) : ::dm::fuzz::fail(#condition, __FILE__, __LINE__))
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    // Files in memory where there is such a place: the targets write one
+    // for every input.
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "dm-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  std::string file(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The one folder of this process, made on first use.
+inline const ScratchDir& scratchDir() {
+  static const ScratchDir dir;
+  return dir;
+}
+
+inline void writeFile(const std::string& path, const Bytes& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + path);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) {
+      ::close(fd);
+      throw std::runtime_error("cannot write " + path);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  ::close(fd);
+}
+
+inline Bytes readFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  Bytes bytes;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      ::close(fd);
+      throw std::runtime_error("cannot read " + path);
+    }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// The real file system, with every name taken inside the scratch folder, as
+// the editor takes its names inside the current folder.
+class ScratchFileSystem : public FileSystem {
+ public:
+  bool isRegularFile(const std::string& name) override {
+    return posixFileSystem().isRegularFile(scratchDir().file(name));
+  }
+  std::unique_ptr<OpenFile> open(const std::string& name, Access access) override {
+    return posixFileSystem().open(scratchDir().file(name), access);
+  }
+};
+
+}  // namespace dm::fuzz

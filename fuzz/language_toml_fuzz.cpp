@@ -1,0 +1,26 @@
+// The TOML source of dunmarrow-lang: the dump of any language.dat builds
+// back into the same file, every byte that the tables keep included (the
+// bytes behind the texts are 0 either way). Apart from the codec's target
+// because the TOML round trip costs ten times as much per input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "lang/language_toml.h"
+#include "text/language.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A short input stands for a record that ends in zeros.
+  std::vector<std::uint8_t> record(data, data + size);
+  if (record.size() < dm::kLanguageFileSize) record.resize(dm::kLanguageFileSize, 0);
+  const dm::Langdat langdat = dm::decodeLanguageFile(record);
+  const dm::TomlReading rebuilt = dm::languageFromToml(dm::languageToToml(langdat), "dump");
+  for (const std::string& error : rebuilt.errors) std::fprintf(stderr, "%s\n", error.c_str());
+  DM_FUZZ_CHECK(rebuilt.errors.empty());
+  DM_FUZZ_CHECK(encodeLanguageFile(rebuilt.langdat) == encodeLanguageFile(langdat));
+  return 0;
+}
