@@ -163,9 +163,15 @@ class TmuxTerminal {
          " 'env -i PATH=/usr/bin:/bin HOME=/tmp TERM=${TERM_E2E:-xterm-256color} LANG=C.UTF-8 "
          "PS1=\"$ \" bash --norc --noprofile'");
     tmux("set-option -g status off");
+    socketPath_ = format("#{socket_path}");
     waitFor([](const std::string& s) { return s.find('$') != std::string::npos; });
   }
-  ~TmuxTerminal() { tmux("kill-server"); }
+  ~TmuxTerminal() {
+    tmux("kill-server");
+    // The server leaves its socket behind.
+    std::error_code ignored;
+    if (!socketPath_.empty()) std::filesystem::remove(socketPath_, ignored);
+  }
   TmuxTerminal(const TmuxTerminal&) = delete;
   TmuxTerminal& operator=(const TmuxTerminal&) = delete;
 
@@ -239,6 +245,7 @@ class TmuxTerminal {
   }
 
   std::string socket_;
+  std::string socketPath_;
 };
 
 }  // namespace dm::test
