@@ -59,6 +59,10 @@ bool signalCame() {
 
 void setModes(const termios& modes) { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes); }
 
+// Whether the program holds the terminal; in the background every change of
+// it would stop the program (SIGTTOU) instead.
+bool inForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
 // The glyphs and the keyboard decoder speak UTF-8: without a UTF-8 locale
 // in the environment, the C one in UTF-8 stands in.
 void chooseLocale() {
@@ -96,13 +100,18 @@ TerminalSession::TerminalSession() {
 void TerminalSession::close() {
   if (!open_) return;
   open_ = false;
+  // Ended while stopped by Ctrl+Z: the terminal is the shell's already, and
+  // touching it from the background would only stop the program again.
+  const bool restore = inForeground() && !isendwin();
   if (curses_ != nullptr) {
-    curs_set(1);
-    endwin();
+    if (restore) {
+      curs_set(1);
+      endwin();
+    }
     delscreen(curses_);
     curses_ = nullptr;
   }
-  if (modesSaved_) setModes(shellModes_);
+  if (modesSaved_ && inForeground()) setModes(shellModes_);
   unhookSignals();
   if (!oldLocale_.empty()) std::setlocale(LC_ALL, oldLocale_.c_str());
   gSessionOpen = false;
@@ -112,6 +121,11 @@ void TerminalSession::startCurses() {
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) throw std::runtime_error("the terminal type (TERM) is not known");
   set_term(curses_);
+  // A terminal that cannot place the cursor (TERM=dumb) cannot show the screen.
+  const char* place = tigetstr("cup");
+  if (place == nullptr || place == reinterpret_cast<char*>(-1)) {
+    throw std::runtime_error("the terminal (TERM) cannot place the cursor");
+  }
   cbreak();
   noecho();
   nonl();
@@ -219,6 +233,8 @@ bool TerminalSession::handleSignals() {
   bool redraw = false;
   if (gSignals.stop.exchange(false)) {
     suspend();
+    // "kill %1" continues a stopped job only so that it can end.
+    if (const int signal = gSignals.end.exchange(0)) throw Interrupted(signal);
     redraw = true;
   }
   if (gSignals.resumed.exchange(false)) {
@@ -247,6 +263,9 @@ void TerminalSession::suspend() {
   ::raise(SIGTSTP);  // the program stops here until the shell continues it
   ::sigaction(SIGTSTP, &ours, nullptr);
   gSignals.resumed = false;
+  // Continued to be ended, or in the background: leave the terminal alone;
+  // the next frame takes it back once the program is in the foreground.
+  if (gSignals.end != 0 || !inForeground()) return;
   wrefresh(stdscr);  // curses goes back to full-screen and to the program's modes
   setModes(programModes_);
 }

@@ -399,6 +399,14 @@ TEST_F(BadInputTest, Terminals) {
        false,
        ".",
        "TERM=nosuch @"},
+      {"a TERM that cannot place the cursor",
+       [](BadInputTest&) {},
+       {},
+       "EXIT=1",
+       {"dunmarrow-ce: the terminal (TERM) cannot place the cursor"},
+       false,
+       ".",
+       "TERM=dumb @"},
   };
   for (const auto& size : {std::pair{79, 25}, std::pair{80, 24}, std::pair{79, 24}}) {
     const Step saveScreen = {"",

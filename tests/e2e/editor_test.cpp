@@ -30,7 +30,7 @@ class EditorTest : public ::testing::Test {
   // terminal modes before and after.
   void start(test::TmuxTerminal& term) {
     term.run("stty -g > modes.before; " + test::shellQuote(editor()) +
-             "; echo EXIT=$?; stty -g > modes.after");
+             "; status=$?; stty -g > modes.after; echo EXIT=$status");
   }
   // A save with the given heroes' search keys and a block of known values
   // behind each.

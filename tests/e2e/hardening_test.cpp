@@ -478,5 +478,26 @@ TEST_F(HardeningTerminalTest, CtrlZGivesTheShellItsTerminalAndFgBringsTheScreenB
   }
 }
 
+TEST_F(HardeningTerminalTest, EndingSignalsReachAStoppedEditor) {
+  const struct {
+    const char* signal;
+    const char* status;
+  } cases[] = {{"TERM", "Exit 143"}, {"HUP", "Exit 129"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    test::TmuxTerminal term(dir_.path());
+    term.run("stty -g > modes.before; " + test::shellQuote(test::editorPath()));
+    reach(term, Waiting::kHeroMenu);
+    if (HasFatalFailure()) return;
+    term.key("C-z");
+    ASSERT_TRUE(term.waitForText("Stopped")) << term.capture();
+    // The shell continues the job after the signal so that it can end, and
+    // reports how it ended.
+    term.run(std::string("kill -") + c.signal + " %1; sleep 1; stty -g > modes.after; jobs");
+    ASSERT_TRUE(term.waitForText(c.status)) << term.capture();
+    expectTerminalBack(term, c.status);
+  }
+}
+
 }  // namespace
 }  // namespace dm
