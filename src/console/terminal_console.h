@@ -12,7 +12,7 @@
 
 namespace dm {
 
-class TerminalConsole : public ModelConsole {
+class TerminalConsole final : public ModelConsole {
  public:
   // Most frames a second during long work.
   static constexpr std::chrono::milliseconds kFrame{33};
