@@ -466,8 +466,14 @@ class Run {
 
     // Unchanged: only the two copies of per may change.
     putdata(files_, kPara, sp, block);
-    writeBlock(model_, base, block.newcrecord);
     const Bytes after = readFile(path_);
+    DM_FUZZ_CHECK(after.size() == model_.size());
+    for (std::size_t k = 0; k < after.size(); ++k) {
+      const std::int64_t offset = static_cast<std::int64_t>(k) - base;
+      const bool perByte = offset == 43 || offset == 44 || offset == 143 || offset == 144;
+      DM_FUZZ_CHECK(after[k] == model_[k] || perByte);
+    }
+    writeBlock(model_, base, block.newcrecord);
     DM_FUZZ_CHECK(after == model_);
 
     if (op.y == 0) return;
