@@ -104,28 +104,6 @@ Keys decodeByBursts(const std::vector<Chunk>& chunks) {
   return keys;
 }
 
-// Known fault, left out of the split check until it is fixed: a sequence
-// longer than the decoder keeps is dropped at the end of the read that made
-// it too long, and the rest of it, read later, comes out as keys.
-bool holdsOverlongSequence(const std::vector<Chunk>& chunks) {
-  std::string stream;
-  for (const Chunk& chunk : chunks) stream += chunk.bytes;
-  std::size_t run = 0;
-  bool inSequence = false;
-  for (std::size_t k = 0; k < stream.size(); ++k) {
-    const auto b = static_cast<std::uint8_t>(stream[k]);
-    if (k > 0 && stream[k - 1] == kEscByte && (b == '[' || b == 'O')) {
-      inSequence = true;
-      run = 0;
-    } else if (inSequence && b >= 0x20 && b <= 0x3F) {
-      if (++run >= 28) return true;
-    } else {
-      inSequence = false;
-    }
-  }
-  return false;
-}
-
 std::vector<Chunk> chunksFrom(FuzzedDataProvider& in) {
   std::vector<Chunk> chunks;
   Time now{0};
@@ -202,6 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   expire(lastByteAt + dm::KeyDecoder::kTimeout);
   DM_FUZZ_CHECK(!decoder.deadline().has_value());
-  if (!holdsOverlongSequence(chunks)) DM_FUZZ_CHECK(all == decodeByBursts(chunks));
+  DM_FUZZ_CHECK(all == decodeByBursts(chunks));
   return 0;
 }

@@ -15,7 +15,9 @@ constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kShiftTabScan = 15;
 constexpr std::uint8_t kAltOScan = 24;
 // Longer escape sequences than this are no key; they are dropped.
-constexpr std::size_t kMaxSequence = 32;
+// An unfinished sequence is kept until its final byte or the timeout, however
+// it was split across reads; past this size it is dropped whole.
+constexpr std::size_t kMaxPending = 64 * 1024;
 
 // One step of decoding: the bytes it used, or that the input ends inside it.
 struct Step {
@@ -147,7 +149,7 @@ Step decodeCsi(std::string_view in, Keys& keys) {
   // rxvt ends Shift-modified keys with "$", which ECMA-48 counts as an
   // intermediate byte; taken as a final here.
   while (k < in.size() && byteAt(in, k) >= 0x20 && byteAt(in, k) <= 0x2F && in[k] != '$') ++k;
-  if (k >= in.size()) return k > kMaxSequence ? Step{k} : kNeedMore;
+  if (k >= in.size()) return kNeedMore;
   const std::uint8_t final = byteAt(in, k);
   if (final != '$' && (final < 0x40 || final > 0x7E)) return {k};  // broken: dropped
   const std::string_view params = in.substr(2, paramsEnd - 2);
@@ -172,7 +174,7 @@ Step decodeCsi(std::string_view in, Keys& keys) {
 Step decodeSs3(std::string_view in, Keys& keys) {
   std::size_t k = 2;
   while (k < in.size() && in[k] >= '0' && in[k] <= '9') ++k;
-  if (k >= in.size()) return k > kMaxSequence ? Step{k} : kNeedMore;
+  if (k >= in.size()) return kNeedMore;
   const std::uint8_t final = byteAt(in, k);
   if (final < 0x40 || final > 0x7E) return {k};
   if (const auto code = letterScan(final); code && final != 'Z') {
@@ -292,6 +294,8 @@ void KeyDecoder::decode(bool final, Keys& keys) {
     const Step step = decodeAt(rest, keys);
     if (!step.incomplete) {
       at += step.length;
+    } else if (rest.size() > kMaxPending) {
+      at = pending_.size();  // no terminal sends this much: garbage, dropped whole
     } else if (final) {
       at += resolveUnfinished(rest, keys);
     } else {

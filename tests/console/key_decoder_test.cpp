@@ -132,6 +132,9 @@ TEST(KeyDecoder, TimeDecidesBetweenEscAndASequence) {
       {{{"\x1b[", 0}, {"1", 30}, {"5~", 60}}, {0, 63}},  // each byte renews the wait
       {{{"\xD0", 0}, {"\x90", 5}}, {0x80}},
       {{{"\x1b[1;", 0}, {"x", 70}}, {'x'}},  // left unfinished: dropped
+      // An overlong sequence split across reads is still dropped whole.
+      {{{"\x1b[" + std::string(33, '1'), 0}, {"111111~z", 10}}, {'z'}},
+      {{{"\x1b[" + std::string(40, '1') + "~z", 0}}, {'z'}},
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.chunks), c.keys) << c.chunks.size();
 }
