@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "e2e/shipped_saves.h"
 #include "e2e/tmux_terminal.h"
 #include "support/fixtures.h"
 #include "text/language.h"
@@ -32,20 +33,10 @@ class EditorTest : public ::testing::Test {
     term.run("stty -g > modes.before; " + test::shellQuote(editor()) +
              "; status=$?; stty -g > modes.after; echo EXIT=$status");
   }
-  // A save with the given heroes' search keys and a block of known values
-  // behind each.
   Bytes heroSave(std::size_t size, std::initializer_list<std::pair<int, std::size_t>> heroes) {
-    Bytes bytes(size, 0x41);
-    bytes[24] = 6;
-    test::putBytes(bytes, 28, "Keep1");
-    for (const auto& [hero, at] : heroes) {
-      test::putBytes(bytes, at, langd_.en.id[hero - 1] + langd_.en.marker[0]);
-    }
-    return bytes;
+    return test::heroSave(langd_.en, size, heroes);
   }
-  std::size_t keyLength(int hero) const {
-    return langd_.en.id[hero - 1].size() + langd_.en.marker[0].size();
-  }
+  std::size_t keyLength(int hero) const { return test::keyLength(langd_.en, hero); }
   static std::vector<std::size_t> changed(const Bytes& before, const Bytes& after) {
     std::vector<std::size_t> at;
     for (std::size_t k = 0; k < before.size() && k < after.size(); ++k) {

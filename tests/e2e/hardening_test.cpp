@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/shipped_saves.h"
 #include "e2e/tmux_terminal.h"
 #include "savefile/hero_block.h"
 #include "support/fixtures.h"
@@ -162,18 +163,9 @@ class HardeningTest : public ::testing::Test {
     fs::copy_file(test::buildDir() / "data" / "language.dat", dir_.path() / "language.dat");
     langd_ = decodeLanguageFile(test::readFile("language.dat"));
   }
-  std::size_t keyLength(int hero) const {
-    return langd_.en.id[hero - 1].size() + langd_.en.marker[0].size();
-  }
-  // A save with the heroes' search keys at the given places.
+  std::size_t keyLength(int hero) const { return test::keyLength(langd_.en, hero); }
   Bytes heroSave(std::size_t size, std::initializer_list<std::pair<int, std::size_t>> heroes) {
-    Bytes bytes(size, 0x41);
-    bytes[24] = 6;
-    test::putBytes(bytes, 28, "Keep1");
-    for (const auto& [hero, at] : heroes) {
-      test::putBytes(bytes, at, langd_.en.id[hero - 1] + langd_.en.marker[0]);
-    }
-    return bytes;
+    return test::heroSave(langd_.en, size, heroes);
   }
   // Every byte a write of the hero found at key may touch.
   std::set<std::size_t> blockBytes(int hero, std::size_t key) const {

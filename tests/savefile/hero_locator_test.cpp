@@ -37,16 +37,8 @@ class HeroLocatorTest : public ::testing::Test {
   const Screen& screen() const { return con_->screen(); }
   std::string key(int hero) const { return searchKey(lang_, hero); }
   // Whether the progress line shows text, in blue.
-  bool progressShows(const std::string& text) const {
-    return test::shows(screen(), 3, 2, text + "    ", 1) &&
-           test::trimmedRow(screen(), 2) == "  " + text;
-  }
-  bool screenBlank() const {
-    for (int row = 1; row <= kRows; ++row) {
-      if (!test::trimmedRow(screen(), row).empty()) return false;
-    }
-    return true;
-  }
+  bool progressShows(const std::string& text) const { return test::progressShows(screen(), text); }
+  bool screenBlank() const { return test::screenBlank(screen()); }
 
   test::ScratchDir dir_;
   Ls lang_ = test::sampleTable();

@@ -49,16 +49,9 @@ class MoneyLocatorTest : public ::testing::Test {
   }
   const Screen& screen() const { return con_->screen(); }
   bool progressShows(std::int64_t position) const {
-    const std::string text = "Purse at " + std::to_string(position);
-    return test::shows(screen(), 3, 2, text + "    ", 1) &&
-           test::trimmedRow(screen(), 2) == "  " + text;
+    return test::progressShows(screen(), "Purse at " + std::to_string(position));
   }
-  bool screenBlank() const {
-    for (int row = 1; row <= kRows; ++row) {
-      if (!test::trimmedRow(screen(), row).empty()) return false;
-    }
-    return true;
-  }
+  bool screenBlank() const { return test::screenBlank(screen()); }
   std::int32_t field() const { return s_.recad[kMoneyEntry]; }
 
   test::ScratchDir dir_;

@@ -125,4 +125,18 @@ inline std::string trimmedRow(const Screen& screen, int row, int column = 1) {
   return text;
 }
 
+// Whether the screen holds nothing but blanks.
+inline bool screenBlank(const Screen& screen) {
+  for (int row = 1; row <= kRows; ++row) {
+    if (!trimmedRow(screen, row).empty()) return false;
+  }
+  return true;
+}
+
+// Whether the progress line at (3, 2) shows text and its four blanks in blue,
+// and nothing else stands in its row.
+inline bool progressShows(const Screen& screen, const std::string& text) {
+  return shows(screen, 3, 2, text + "    ", 1) && trimmedRow(screen, 2) == "  " + text;
+}
+
 }  // namespace dm::test
