@@ -484,9 +484,12 @@ TEST_F(HardeningTerminalTest, EndingSignalsReachAStoppedEditor) {
     term.key("C-z");
     ASSERT_TRUE(term.waitForText("Stopped")) << term.capture();
     // The shell continues the job after the signal so that it can end, and
-    // reports how it ended.
-    term.run(std::string("kill -") + c.signal + " %1; sleep 1; stty -g > modes.after; jobs");
-    ASSERT_TRUE(term.waitForText(c.status)) << term.capture();
+    // reports how it ended, at a moment of its own choosing.
+    term.run(std::string("kill -") + c.signal +
+             " %1; for n in $(seq 100); do kill -0 %1 2>/dev/null || break; sleep 0.1; done; "
+             "stty -g > modes.after; jobs; echo CHECKED\"\"-JOBS");
+    ASSERT_TRUE(term.waitForText("CHECKED-JOBS")) << term.capture();
+    EXPECT_NE(term.capture().find(c.status), std::string::npos) << term.capture();
     expectTerminalBack(term, c.status);
   }
 }
