@@ -56,15 +56,13 @@ bool saveScreen(Console& con, FileSystem& files, RunState& run) {
   }
 }
 
-int searchKeyLength(const Ls& lang, int hero) {
-  return static_cast<int>(lang.id[hero - 1].size() + lang.marker[0].size());
-}
-
 void editHero(Console& con, FileSystem& files, RunState& run) {
   const int i = run.choice.i;
   if (run.search.recad[i] == 0) findperson(con, files, run.lang, run.para, run.search, i);
   if (run.search.recad[i] <= 0) return;
-  run.search.sp = run.search.recad[i] + searchKeyLength(run.lang, i) + 6;
+  // The hero block begins 6 bytes after the search key.
+  run.search.sp =
+      run.search.recad[i] + static_cast<std::int32_t>(searchKey(run.lang, i).size()) + 6;
   getdata(files, run.para, run.search.sp, run.hero);
   run.choice.kp = paramenu(con, run.lang, i, run.hero, run.level);
   if (run.choice.kp == kEsc) return;

@@ -1,5 +1,7 @@
 #include "savefile/hero_block.h"
 
+#include "files/little_endian.h"
+
 namespace dm {
 namespace {
 
@@ -18,17 +20,14 @@ void setField(Crec& record, const BlockPlace& place, std::int64_t value) {
 
 // A stored value: one byte unsigned, four bytes signed little-endian.
 std::int64_t decodePlace(std::span<const std::uint8_t> bytes) {
-  std::uint32_t bits = 0;
-  for (std::size_t k = 0; k < bytes.size(); ++k) bits |= std::uint32_t{bytes[k]} << (8 * k);
+  const std::uint32_t bits = loadLittleEndian(bytes);
   if (bytes.size() == 4) return static_cast<std::int32_t>(bits);
   return bits;
 }
 
 std::vector<std::uint8_t> encodePlace(std::int64_t value, int width) {
-  const auto bits = static_cast<std::uint32_t>(value);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width));
-  for (std::size_t k = 0; k < bytes.size(); ++k)
-    bytes[k] = static_cast<std::uint8_t>(bits >> (8 * k));
+  storeLittleEndian(bytes, static_cast<std::uint32_t>(value));
   return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "files/little_endian.h"
 #include "screens/progress_line.h"
 
 namespace dm {
@@ -18,15 +19,13 @@ constexpr std::int64_t kNoValueSearch = 10000;
 constexpr std::int64_t kValueSearchFloor = 11000;
 
 std::int32_t decodeBalance(const std::vector<std::uint8_t>& bytes) {
-  const std::uint32_t value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                              std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(loadLittleEndian(bytes));
 }
 
 std::array<std::uint8_t, 4> encodeBalance(std::int32_t balance) {
-  const auto value = static_cast<std::uint32_t>(balance);
-  return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-          static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  std::array<std::uint8_t, 4> bytes{};
+  storeLittleEndian(bytes, static_cast<std::uint32_t>(balance));
+  return bytes;
 }
 
 // The first marker from first to last that has its offset byte inside the
@@ -74,6 +73,14 @@ void findmoney(Console& con, FileSystem& files, const Ls& lang, const std::strin
   if (field > 0) m.mf = 1;
   if (field < 0) m.mf = 0;
   save.file->close();
+}
+
+void writeBalance(FileSystem& files, const std::string& para, std::int32_t position,
+                  std::int32_t balance) {
+  auto file = files.open(para, Access::kReadWrite);
+  writeInside(*file, position, encodeBalance(balance));
+  file->sync();
+  file->close();
 }
 
 ValueSearch valueSearch(Console& con, FileSystem& files, const Ls& lang, const std::string& para,

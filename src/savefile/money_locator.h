@@ -30,4 +30,9 @@ enum class ValueSearch { kNoStart, kFound, kNotFound };
 ValueSearch valueSearch(Console& con, FileSystem& files, const Ls& lang, const std::string& para,
                         SearchState& s, MoneyState& m, std::size_t block = kSearchBlock);
 
+// Writes balance as the four bytes of the money field at position, dropping
+// those past the end of the file, and flushes the save to disk.
+void writeBalance(FileSystem& files, const std::string& para, std::int32_t position,
+                  std::int32_t balance);
+
 }  // namespace dm

@@ -1,6 +1,5 @@
 #include "screens/money_editor.h"
 
-#include <array>
 #include <limits>
 
 #include "savefile/money_locator.h"
@@ -12,18 +11,6 @@ namespace {
 
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
-
-void writeBalance(FileSystem& files, const std::string& para, std::int32_t position,
-                  std::int32_t balance) {
-  const auto bits = static_cast<std::uint32_t>(balance);
-  const std::array<std::uint8_t, 4> bytes = {
-      static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-      static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
-  auto file = files.open(para, Access::kReadWrite);
-  writeInside(*file, position, bytes);
-  file->sync();
-  file->close();
-}
 
 void accountPage(Console& con, FileSystem& files, const Ls& lang, const std::string& para,
                  std::int32_t position, MoneyState& money) {

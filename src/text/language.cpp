@@ -2,22 +2,20 @@
 
 #include <algorithm>
 
+#include "files/little_endian.h"
+
 namespace dm {
 namespace {
 
 std::int32_t readLe(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t width) {
-  std::uint32_t value = 0;
-  for (std::size_t k = 0; k < width; ++k) value |= std::uint32_t{bytes[offset + k]} << (8 * k);
+  const std::uint32_t value = loadLittleEndian(bytes.subspan(offset, width));
   if (width == 2) return static_cast<std::int16_t>(value);
   return static_cast<std::int32_t>(value);
 }
 
 void writeLe(std::span<std::uint8_t> bytes, std::size_t offset, std::size_t width,
              std::int64_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t k = 0; k < width; ++k) {
-    bytes[offset + k] = static_cast<std::uint8_t>(bits >> (8 * k));
-  }
+  storeLittleEndian(bytes.subspan(offset, width), static_cast<std::uint32_t>(value));
 }
 
 template <class Visitor>
