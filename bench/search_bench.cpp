@@ -1,5 +1,6 @@
 // Times the searches of a save over whole generated saves of 1 MB and
-// 256 MB, and grep -c -F over the same files for comparison. The saves are
+// 256 MB, and grep -c -F over the same files for comparison. The searches
+// run on the core alone, with a progress that only counts. The saves are
 // written once into a fresh temporary folder that is removed at exit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "console/model_console.h"
-#include "files/file_system.h"
-#include "savefile/hero_locator.h"
-#include "savefile/money_locator.h"
+#include "core/files/file_system.h"
+#include "core/savefile/hero_locator.h"
+#include "core/savefile/money_locator.h"
+#include "core/savefile/search_progress.h"
 
 extern char** environ;
 
@@ -28,37 +29,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A console that draws into the screen model and, like the terminal, says a
-// refresh is due at most 30 times a second.
-class BenchConsole : public dm::ModelConsole {
+// Counts what a search tells, as a screen would take it in.
+class CountingProgress final : public dm::SearchProgress {
  public:
-  bool refreshDue() override {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < std::chrono::milliseconds(33)) return false;
-    last_ = now;
-    return true;
-  }
-
- protected:
-  void waitForKeys() override { throw std::logic_error("the benchmark reads no keys"); }
-  void pollKeys() override {}
-  void present() override {}
+  void passed(std::int64_t first, std::int64_t last) override { last_ = first + last; }
+  void reached(std::int64_t position) override { last_ = position; }
+  std::int64_t last() const { return last_; }
 
  private:
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::int64_t last_ = 0;
 };
 
 // The texts the searches use; none of the keys occurs in a generated save.
-dm::Ls benchTable() {
-  dm::Ls lang;
-  for (int k = 0; k < dm::kHeroes; ++k) {
-    lang.name[k] = "Hero" + std::to_string(k + 1);
-    lang.id[k] = "HERO" + std::to_string(k + 1);
+dm::TextTable benchTable() {
+  dm::TextTable table;
+  for (std::size_t k = 0; k < dm::kHeroes; ++k) {
+    table.heroNames[k] = "Hero" + std::to_string(k + 1);
+    table.heroIds[k] = "HERO" + std::to_string(k + 1);
   }
-  lang.marker = {"#DMK#", "$PURSE$"};
-  lang.searchforper = " at ";
-  lang.searchforacc = "Purse at ";
-  return lang;
+  table.heroMarker = "#DMK#";
+  table.moneyMarker = "$PURSE$";
+  return table;
 }
 
 // A balance whose bytes 55 BC 00 00 the generator never writes.
@@ -76,7 +67,7 @@ void writeSave(const fs::path& path, std::size_t size) {
   while (written < size) {
     chunk.clear();
     while (chunk.size() < (1u << 20)) {
-      const unsigned kind = rng() % 100;
+      const auto kind = rng() % 100;
       if (kind < 40) {
         chunk.append(1 + rng() % 64, '\0');
       } else if (kind < 55) {
@@ -117,49 +108,48 @@ void finish(benchmark::State& state, const Save& save) {
 }
 
 void leadScanAbsent(benchmark::State& state, const Save& save) {
-  const dm::Ls lang = benchTable();
+  const dm::TextTable table = benchTable();
   for (auto _ : state) {
-    BenchConsole con;
+    CountingProgress progress;
     dm::SearchState s;
-    dm::leadHeroScan(con, dm::posixFileSystem(), lang, save.path, s);
-    benchmark::DoNotOptimize(s.sp);
+    dm::findLeadHero(dm::posixFileSystem(), save.path, table, s, progress);
+    benchmark::DoNotOptimize(progress.last());
   }
   finish(state, save);
 }
 
-void findpersonAbsent(benchmark::State& state, const Save& save) {
-  const dm::Ls lang = benchTable();
+void findHeroAbsent(benchmark::State& state, const Save& save) {
+  const dm::TextTable table = benchTable();
   for (auto _ : state) {
-    BenchConsole con;
+    CountingProgress progress;
     dm::SearchState s;
-    dm::findperson(con, dm::posixFileSystem(), lang, save.path, s, 2);
-    benchmark::DoNotOptimize(s.sp);
+    dm::findHero(dm::posixFileSystem(), save.path, table, s, 2, progress);
+    benchmark::DoNotOptimize(progress.last());
   }
   finish(state, save);
 }
 
-void findmoneyAbsent(benchmark::State& state, const Save& save) {
-  const dm::Ls lang = benchTable();
+void moneyMarkerAbsent(benchmark::State& state, const Save& save) {
+  const dm::TextTable table = benchTable();
   for (auto _ : state) {
-    BenchConsole con;
+    CountingProgress progress;
     dm::SearchState s;
     dm::MoneyState m;
-    dm::findmoney(con, dm::posixFileSystem(), lang, save.path, s, m);
-    benchmark::DoNotOptimize(s.sp);
+    dm::findMoneyMarker(dm::posixFileSystem(), save.path, table, s, m, progress);
+    benchmark::DoNotOptimize(progress.last());
   }
   finish(state, save);
 }
 
 void valueSearchAbsent(benchmark::State& state, const Save& save) {
-  const dm::Ls lang = benchTable();
   for (auto _ : state) {
-    BenchConsole con;
+    CountingProgress progress;
     dm::SearchState s;
-    s.sp = static_cast<std::int32_t>(save.size - 7);
+    s.lastPositionTried = save.size - 7;
     dm::MoneyState m;
-    m.money = kAbsentBalance;
-    dm::valueSearch(con, dm::posixFileSystem(), lang, save.path, s, m);
-    benchmark::DoNotOptimize(s.sp);
+    m.typedBalance = kAbsentBalance;
+    dm::findBalance(dm::posixFileSystem(), save.path, s, m, progress);
+    benchmark::DoNotOptimize(progress.last());
   }
   finish(state, save);
 }
@@ -237,8 +227,8 @@ int main(int argc, char** argv) {
   const std::string keep = takeKeepOption(argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const SaveDir dir(keep);
-  const dm::Ls lang = benchTable();
-  const std::string heroKey = dm::searchKey(lang, 2);
+  const dm::TextTable table = benchTable();
+  const std::string heroKey = dm::heroSearchKey(table, 2);
   std::vector<Save> saves;
   for (std::int64_t mb : {1, 256}) {
     const fs::path path = dir.path() / ("save" + std::to_string(mb) + "M.sav");
@@ -253,11 +243,11 @@ int main(int argc, char** argv) {
           ->UseRealTime();
     };
     add("LeadScanKeyAbsent", leadScanAbsent);
-    add("FindpersonKeyAbsent", findpersonAbsent);
-    add("FindmoneyMarkerAbsent", findmoneyAbsent);
+    add("FindHeroKeyAbsent", findHeroAbsent);
+    add("MoneyMarkerAbsent", moneyMarkerAbsent);
     add("ValueSearchAbsent", valueSearchAbsent);
     add("GrepHeroKey", grepCount, heroKey);
-    add("GrepMoneyMarker", grepCount, lang.marker[1]);
+    add("GrepMoneyMarker", grepCount, table.moneyMarker);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

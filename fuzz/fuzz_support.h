@@ -3,7 +3,6 @@
 // the editor's plain file names inside that folder.
 #pragma once
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "files/file_system.h"
+#include "core/files/file_system.h"
+#include "core/files/whole_file.h"
 
 namespace dm::fuzz {
 
@@ -63,38 +63,9 @@ inline const ScratchDir& scratchDir() {
   return dir;
 }
 
-inline void writeFile(const std::string& path, const Bytes& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + path);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put <= 0) {
-      ::close(fd);
-      throw std::runtime_error("cannot write " + path);
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  ::close(fd);
-}
+inline void writeFile(const std::string& path, const Bytes& bytes) { writeWholeFile(path, bytes); }
 
-inline Bytes readFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + path);
-  Bytes bytes;
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      ::close(fd);
-      throw std::runtime_error("cannot read " + path);
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  ::close(fd);
-  return bytes;
-}
+inline Bytes readFile(const std::string& path) { return readWholeFile(path); }
 
 // The real file system, with every name taken inside the scratch folder, as
 // the editor takes its names inside the current folder.

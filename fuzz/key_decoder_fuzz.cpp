@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
 #include "fuzz_support.h"
+#include "terminal/console/key_decoder.h"
 
 namespace dm::fuzz {
 namespace {
@@ -29,12 +29,13 @@ constexpr char kEscByte = '\x1b';
 constexpr std::array<bool, 256> kScanCodes = [] {
   std::array<bool, 256> codes{};
   codes[15] = true;
-  for (int c = 16; c <= 25; ++c) codes[c] = true;  // Alt+Q..P
-  for (int c = 30; c <= 38; ++c) codes[c] = true;  // Alt+A..L
-  for (int c = 44; c <= 50; ++c) codes[c] = true;  // Alt+Z..M
-  for (int c = 59; c <= 68; ++c) codes[c] = true;  // F1..F10
-  for (int c : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83}) codes[c] = true;
-  for (int c = 120; c <= 129; ++c) codes[c] = true;  // Alt+1..0
+  for (std::size_t c = 16; c <= 25; ++c) codes[c] = true;  // Alt+Q..P
+  for (std::size_t c = 30; c <= 38; ++c) codes[c] = true;  // Alt+A..L
+  for (std::size_t c = 44; c <= 50; ++c) codes[c] = true;  // Alt+Z..M
+  for (std::size_t c = 59; c <= 68; ++c) codes[c] = true;  // F1..F10
+  for (const int c : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83})
+    codes[static_cast<std::size_t>(c)] = true;
+  for (std::size_t c = 120; c <= 129; ++c) codes[c] = true;  // Alt+1..0
   codes[133] = codes[134] = true;
   return codes;
 }();

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "files/file_error.h"
+#include "core/files/file_error.h"
+#include "core/rules/table_check.h"
+#include "core/text/language_file.h"
+#include "core/text/text_table.h"
 #include "fuzz_support.h"
-#include "text/language.h"
-#include "text/language_file.h"
 
 namespace dm::fuzz {
 namespace {
@@ -30,10 +31,10 @@ void checkShortFileIsRefused(std::span<const std::uint8_t> input) {
 }
 
 // The length bytes of a table above their field's capacity.
-std::size_t overCapacity(std::span<const std::uint8_t, kTableSize> bytes) {
-  Ls scratch;
+std::size_t overCapacity(std::span<const std::uint8_t, kTextTableSize> bytes) {
+  const TextTable layoutOnly;
   std::size_t count = 0;
-  for (const Field& field : tableFields(scratch)) {
+  for (const auto& field : textTableLayout(layoutOnly)) {
     if (field.capacity == 0) continue;
     for (std::size_t k = 0; k < field.count(); ++k) {
       if (bytes[field.offset + k * field.elementSize()] > field.capacity) ++count;
@@ -44,8 +45,8 @@ std::size_t overCapacity(std::span<const std::uint8_t, kTableSize> bytes) {
 
 // The raw report names every length over capacity, and besides them what
 // the report on the decoded table says.
-void checkBreaches(std::span<const std::uint8_t, kTableSize> raw,
-                   std::span<const std::uint8_t, kTableSize> encoded, const Ls& table) {
+void checkBreaches(std::span<const std::uint8_t, kTextTableSize> raw,
+                   std::span<const std::uint8_t, kTextTableSize> encoded, const TextTable& table) {
   const auto rawBreaches = rawTableBreaches(raw, "t");
   const auto decodedBreaches = tableBreaches(table, "t");
   DM_FUZZ_CHECK(rawBreaches.size() == decodedBreaches.size() + overCapacity(raw));
@@ -57,15 +58,15 @@ void checkBreaches(std::span<const std::uint8_t, kTableSize> raw,
 
 void checkRecord(std::span<const std::uint8_t> input) {
   // Bytes after the first record play no part: decoding takes a record.
-  const Langdat langdat = decodeLanguageFile(input);
-  const std::vector<std::uint8_t> encoded = encodeLanguageFile(langdat);
+  const LanguageFile tables = decodeLanguageFile(input.first<kLanguageFileSize>());
+  const std::vector<std::uint8_t> encoded = encodeLanguageFile(tables);
   DM_FUZZ_CHECK(encoded.size() == kLanguageFileSize);
-  DM_FUZZ_CHECK(decodeLanguageFile(encoded) == langdat);
-
   const std::span<const std::uint8_t> bytes(encoded);
-  checkBreaches(input.first<kTableSize>(), bytes.first<kTableSize>(), langdat.ru);
-  checkBreaches(input.subspan<kTableSize, kTableSize>(), bytes.subspan<kTableSize, kTableSize>(),
-                langdat.en);
+  DM_FUZZ_CHECK(decodeLanguageFile(bytes.first<kLanguageFileSize>()) == tables);
+
+  checkBreaches(input.first<kTextTableSize>(), bytes.first<kTextTableSize>(), tables.russian);
+  checkBreaches(input.subspan<kTextTableSize, kTextTableSize>(),
+                bytes.subspan<kTextTableSize, kTextTableSize>(), tables.english);
 }
 
 }  // namespace

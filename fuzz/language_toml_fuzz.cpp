@@ -9,18 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "core/text/language_file.h"
 #include "fuzz_support.h"
 #include "lang/language_toml.h"
-#include "text/language.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A short input stands for a record that ends in zeros.
   std::vector<std::uint8_t> record(data, data + size);
   if (record.size() < dm::kLanguageFileSize) record.resize(dm::kLanguageFileSize, 0);
-  const dm::Langdat langdat = dm::decodeLanguageFile(record);
-  const dm::TomlReading rebuilt = dm::languageFromToml(dm::languageToToml(langdat), "dump");
+  const dm::LanguageFile tables =
+      dm::decodeLanguageFile(std::span<const std::uint8_t>(record).first<dm::kLanguageFileSize>());
+  const dm::TomlReading rebuilt = dm::languageFromToml(dm::languageToToml(tables), "dump");
   for (const std::string& error : rebuilt.errors) std::fprintf(stderr, "%s\n", error.c_str());
   DM_FUZZ_CHECK(rebuilt.errors.empty());
-  DM_FUZZ_CHECK(encodeLanguageFile(rebuilt.langdat) == encodeLanguageFile(langdat));
+  DM_FUZZ_CHECK(encodeLanguageFile(rebuilt.tables) == encodeLanguageFile(tables));
   return 0;
 }

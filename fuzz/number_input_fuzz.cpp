@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/scripted_console.h"
 #include "fuzz_support.h"
+#include "terminal/console/scripted_console.h"
 
 namespace dm::fuzz {
 namespace {

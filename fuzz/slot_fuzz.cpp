@@ -6,41 +6,21 @@
 #include <cstdint>
 #include <string>
 
+#include "core/savefile/save_slots.h"
+#include "core/savefile/slot_catalogue.h"
+#include "core/text/text_table.h"
 #include "fuzz_support.h"
-#include "savefile/slot_catalogue.h"
-#include "text/language.h"
+#include "support/reference_searches.h"
 
 namespace dm::fuzz {
 namespace {
 
-constexpr std::size_t kCountAt = 24;
-constexpr std::size_t kTitleAt = 28;
-
-// Code page 1251 to code page 866, as the game's saves need it: Russian
-// letters move, bytes below 0xA0 stay, the rest of 0xA0..0xBF drops out.
-std::string convertTitleByte(std::uint8_t b) {
-  if (b < 0xA0) return std::string(1, static_cast<char>(b));
-  if (b == 0xA8) return "\xF0";
-  if (b == 0xB8) return "\xF1";
-  if (b >= 0xC0 && b < 0xF0) return std::string(1, static_cast<char>(0x80 + (b - 0xC0)));
-  if (b >= 0xF0) return std::string(1, static_cast<char>(0xE0 + (b - 0xF0)));
-  return {};
-}
-
-// The title bytes are 28 up to 27 + n - 1, as far as the file has them.
-std::string expectedTitle(const Bytes& file) {
-  const std::size_t n = file.size() > kCountAt ? file[kCountAt] : 0;
-  std::string title;
-  for (std::size_t at = kTitleAt; at + 1 < kTitleAt + n && at < file.size(); ++at) {
-    title += convertTitleByte(file[at]);
+TextTable slotTable() {
+  TextTable table;
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    table.slotFiles[static_cast<std::size_t>(slot - 1)] = slotFileName(slot);
   }
-  return title;
-}
-
-Ls slotTable() {
-  Ls lang;
-  for (int k = 0; k < 8; ++k) lang.saves[k] = "save" + std::to_string(k) + ".sav";
-  return lang;
+  return table;
 }
 
 }  // namespace
@@ -48,7 +28,7 @@ Ls slotTable() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace dm::fuzz;
-  static const dm::Ls lang = slotTable();
+  static const dm::TextTable table = slotTable();
   ScratchFileSystem files;
   const Bytes save(data, data + size);
   writeFile(scratchDir().file("save0.sav"), save);
@@ -56,20 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dm::SlotCatalogue catalogue;
   std::string title;
   try {
-    title = dm::testsave(files, lang, 1, catalogue);
+    title = dm::probeSlot(files, table, 1, catalogue);
   } catch (...) {
-    fail("testsave threw", __FILE__, __LINE__);
+    fail("probeSlot threw", __FILE__, __LINE__);
   }
-  DM_FUZZ_CHECK(catalogue.savf[1] == 1);
+  DM_FUZZ_CHECK(catalogue.slotPresent(1));
   DM_FUZZ_CHECK(title.size() <= 254);
-  DM_FUZZ_CHECK(title == expectedTitle(save));
+  DM_FUZZ_CHECK(title == dm::test::referenceTitle(save));
   // A second probe finds the same; the file is only read.
-  DM_FUZZ_CHECK(dm::testsave(files, lang, 1, catalogue) == title);
-  DM_FUZZ_CHECK(catalogue.savf[1] == 1);
+  DM_FUZZ_CHECK(dm::probeSlot(files, table, 1, catalogue) == title);
+  DM_FUZZ_CHECK(catalogue.slotPresent(1));
   DM_FUZZ_CHECK(readFile(scratchDir().file("save0.sav")) == save);
   // A slot without a file beside it stays empty.
-  DM_FUZZ_CHECK(dm::testsave(files, lang, 2, catalogue) == "empty slot");
-  DM_FUZZ_CHECK(catalogue.savf[2] == -1);
-  for (int k = 3; k <= dm::kSlots; ++k) DM_FUZZ_CHECK(catalogue.savf[k] == 0);
+  DM_FUZZ_CHECK(dm::probeSlot(files, table, 2, catalogue) == "empty slot");
+  DM_FUZZ_CHECK(catalogue.presence[1] == dm::SlotPresence::kAbsent);
+  for (std::size_t k = 2; k < dm::kSlotCount; ++k) {
+    DM_FUZZ_CHECK(catalogue.presence[k] == dm::SlotPresence::kNotProbed);
+  }
   return 0;
 }

@@ -9,4 +9,4 @@ play=$(mktemp -d "${TMPDIR:-/tmp}/dunmarrow-demo-XXXXXX")
 cp "$top/build/default/demo/"* "$play/"
 echo "Demo saves copied to $play"
 cd "$play"
-exec "$top/build/default/src/dunmarrow-ce"
+exec "$top/build/default/src/programs/dunmarrow-ce"

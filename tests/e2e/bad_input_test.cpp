@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/text/text_table.h"
 #include "e2e/tmux_terminal.h"
 #include "support/fixtures.h"
-#include "text/language.h"
 
 namespace dm {
 namespace {
@@ -22,14 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 
-// Where the English table's fields lie in language.dat.
-constexpr std::size_t kEn = kTableSize;
-constexpr std::size_t kHnAt = 0;
-constexpr std::size_t kNameAt = 28;
-constexpr std::size_t kTitleAt = 1176;
-constexpr std::size_t kWhoAt = 1824;
-constexpr std::size_t kSavesAt = 2634;
-constexpr std::size_t kSaveNameSize = 10;
+using test::englishField;
 
 const std::string kLeftArrow = "\u2190";  // the glyph of byte 0x1B
 
@@ -68,17 +61,16 @@ class BadInputTest : public ::testing::Test {
  public:
   // The folder of one run: the shipped table and a save with hero 1.
   void setUpFolder() {
-    fs::copy_file(test::buildDir() / "data" / "language.dat", "language.dat");
-    langd_ = decodeLanguageFile(test::readFile("language.dat"));
+    fs::copy_file(test::shippedLanguageFile(), "language.dat");
+    tables_ = test::languageFileOf(test::readFile("language.dat"));
     test::writeFile("save0.sav", save("Keep1", 4000, {{1, 3000}}));
   }
   Bytes save(const std::string& title, std::size_t size,
              std::initializer_list<std::pair<int, std::size_t>> heroes = {}) const {
     Bytes bytes(size, 0x41);
-    bytes[24] = static_cast<std::uint8_t>(title.size() + 1);
-    test::putBytes(bytes, 28, title);
+    test::putTitle(bytes, title);
     for (const auto& [hero, at] : heroes) {
-      test::putBytes(bytes, at, langd_.en.id[hero - 1] + langd_.en.marker[0]);
+      test::putBytes(bytes, at, tables_.english.heroIds[hero - 1] + tables_.english.heroMarker);
     }
     return bytes;
   }
@@ -88,10 +80,11 @@ class BadInputTest : public ::testing::Test {
     test::writeFile("language.dat", table);
   }
   static void nameSlot(int slot, const std::string& name) {
-    Bytes field(kSaveNameSize, 0);
+    const test::FieldPlace place = englishField("saves", static_cast<std::size_t>(slot));
+    Bytes field(place.size, 0);
     field[0] = static_cast<std::uint8_t>(name.size());
     test::putBytes(field, 1, name);
-    patchTable(kEn + kSavesAt + static_cast<std::size_t>(slot - 1) * kSaveNameSize, field);
+    patchTable(place.at, field);
   }
   // Every file below the folder, but the shell's notes of the modes: its
   // size and its first MiB (the sparse giants are never written).
@@ -194,7 +187,7 @@ class BadInputTest : public ::testing::Test {
     EXPECT_TRUE(snapshot(top.path()) == before) << "a file changed";
   }
 
-  Langdat langd_;
+  LanguageFile tables_;
 };
 
 const Step kLanguageScreen = {"", {"1. English version"}};
@@ -222,10 +215,10 @@ TEST_F(BadInputTest, LanguageTables) {
        {"Dunmarrow CE\n", "Made by the Dunmarrow CE team"}},
       {"length bytes over capacity in the shipped table",
        [](BadInputTest&) {
-         patchTable(kEn + kTitleAt, {255});
-         patchTable(kEn + kWhoAt, {200});
-         patchTable(kEn + kNameAt, {255});   // hero 1's name
-         patchTable(kEn + kSavesAt, {255});  // slot 1's file name, still save0.sav
+         patchTable(englishField("title").at, {255});
+         patchTable(englishField("who").at, {200});
+         patchTable(englishField("name").at, {255});   // hero 1's name
+         patchTable(englishField("saves").at, {255});  // slot 1's file name, still save0.sav
        },
        {kLanguageScreen,
         {"1",
@@ -236,14 +229,14 @@ TEST_F(BadInputTest, LanguageTables) {
        "EXIT=0"},
       {"hn 14: thirteen heroes",
        [](BadInputTest&) {
-         patchTable(kEn + kHnAt, {14, 0});
+         patchTable(englishField("hn").at, {14, 0});
        },
        // A 14th entry would stand at (25, 16), behind Corvin.
        {kLanguageScreen, {"1a", {"D. Jory\n", "7. Corvin\n", kMenu}}, kEscape},
        "EXIT=0"},
       {"hn -1: no hero entries",
        [](BadInputTest&) {
-         patchTable(kEn + kHnAt, {0xFF, 0xFF});
+         patchTable(englishField("hn").at, {0xFF, 0xFF});
        },
        {kLanguageScreen, {"1a", {kMenu, "ESC - exit the editor"}, {}, {"Rowan", "Jory"}}, kEscape},
        "EXIT=0"},
@@ -338,7 +331,8 @@ TEST_F(BadInputTest, SaveContents) {
   }
   rows.push_back({"a hero key in the last bytes of the save",
                   [](BadInputTest& t) {
-                    const std::string key = t.langd_.en.id[0] + t.langd_.en.marker[0];
+                    const std::string key =
+                        t.tables_.english.heroIds[0] + t.tables_.english.heroMarker;
                     test::writeFile("save0.sav", t.save("End", 600, {{1, 600 - key.size()}}));
                   },
                   // The lead scan starts 30 bytes before the end; the forward search
@@ -353,7 +347,7 @@ TEST_F(BadInputTest, SaveContents) {
   rows.push_back({"a money marker at position 3",
                   [](BadInputTest& t) {
                     Bytes bytes = t.save("Purse", 600);
-                    test::putBytes(bytes, 3, t.langd_.en.marker[1]);
+                    test::putBytes(bytes, 3, t.tables_.english.moneyMarker);
                     test::writeFile("save0.sav", bytes);
                   },
                   // Its offset byte would lie before the file: no marker.
@@ -366,7 +360,7 @@ TEST_F(BadInputTest, SaveContents) {
   rows.push_back({"a title of 254 ESC bytes (count byte 255)",
                   [](BadInputTest&) {
                     Bytes bytes(400, 0x1B);
-                    bytes[24] = 255;
+                    bytes[kTitleCountAt] = 255;
                     test::writeFile("save0.sav", bytes);
                   },
                   // The title runs from (18, 10) over four rows; the slot lines drawn

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "e2e/shipped_saves.h"
+#include "core/text/text_table.h"
 #include "e2e/tmux_terminal.h"
 #include "support/fixtures.h"
-#include "text/language.h"
+#include "support/shipped_saves.h"
 
 namespace dm {
 namespace {
@@ -15,28 +15,21 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 
-fs::path buildDir() {
-  const char* dir = std::getenv("DM_BUILD_DIR");
-  return dir != nullptr ? fs::path(dir) : fs::current_path();
-}
-std::string editor() { return (buildDir() / "src" / "dunmarrow-ce").string(); }
-
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(buildDir() / "data" / "language.dat", dir_.path() / "language.dat");
-    langd_ = decodeLanguageFile(test::readFile("language.dat"));
+    fs::copy_file(test::shippedLanguageFile(), dir_.path() / "language.dat");
+    tables_ = test::languageFileOf(test::readFile("language.dat"));
   }
   // Starts the editor in a shell that reports its exit status and the
   // terminal modes before and after.
   void start(test::TmuxTerminal& term) {
-    term.run("stty -g > modes.before; " + test::shellQuote(editor()) +
+    term.run("stty -g > modes.before; " + test::shellQuote(test::editorPath()) +
              "; status=$?; stty -g > modes.after; echo EXIT=$status");
   }
   Bytes heroSave(std::size_t size, std::initializer_list<std::pair<int, std::size_t>> heroes) {
-    return test::heroSave(langd_.en, size, heroes);
+    return test::heroSave(tables_.english, size, heroes);
   }
-  std::size_t keyLength(int hero) const { return test::keyLength(langd_.en, hero); }
   static std::vector<std::size_t> changed(const Bytes& before, const Bytes& after) {
     std::vector<std::size_t> at;
     for (std::size_t k = 0; k < before.size() && k < after.size(); ++k) {
@@ -49,13 +42,12 @@ class EditorTest : public ::testing::Test {
   }
 
   test::ScratchDir dir_;
-  Langdat langd_;
+  LanguageFile tables_;
 };
 
 TEST_F(EditorTest, LanguageSaveScreenAndFarewellOnTheNormalScreen) {
   Bytes save = heroSave(200, {});
-  save[24] = 5;
-  test::putBytes(save, 28, "Ab\x1b[");  // a title with ESC: shows a glyph, does nothing
+  test::putTitle(save, "Ab\x1b[");  // a title with ESC: shows a glyph, does nothing
   test::writeFile("save0.sav", save);
   test::TmuxTerminal term(dir_.path());
   start(term);
@@ -86,7 +78,7 @@ TEST_F(EditorTest, HeroEditWithEnterChangesExactlyTheDescribedBytes) {
   term.type("a");
   ASSERT_TRUE(term.waitForText("M. "));
   term.type("2");
-  ASSERT_TRUE(term.waitForText(langd_.en.name[1]));
+  ASSERT_TRUE(term.waitForText(tables_.english.heroNames[1]));
   term.type("1");
   term.type("77");
   term.key("Enter");
@@ -95,7 +87,7 @@ TEST_F(EditorTest, HeroEditWithEnterChangesExactlyTheDescribedBytes) {
   ASSERT_TRUE(term.waitForText("M. "));
   term.key("Escape");
   ASSERT_TRUE(term.waitForText("EXIT=0"));
-  const std::size_t base = 3300 + keyLength(2) + 6;
+  const std::size_t base = test::blockBaseAt(tables_.english, 2, 3300);
   const Bytes now = test::readFile("save0.sav");
   EXPECT_EQ(now.size(), save.size());
   EXPECT_EQ(changed(save, now), (std::vector<std::size_t>{base + 43, base + 44, base + 61,
@@ -107,7 +99,7 @@ TEST_F(EditorTest, HeroEditWithEnterChangesExactlyTheDescribedBytes) {
 TEST_F(EditorTest, NewBalanceChangesExactlyItsFourBytes) {
   Bytes save = heroSave(20000, {{1, 15000}});
   const std::size_t marker = 16000;
-  test::putBytes(save, marker, langd_.en.marker[1]);
+  test::putBytes(save, marker, tables_.english.moneyMarker);
   save[marker - 8] = 16;
   test::writeFile("save0.sav", save);
   test::TmuxTerminal term(dir_.path());
@@ -116,7 +108,7 @@ TEST_F(EditorTest, NewBalanceChangesExactlyItsFourBytes) {
   term.type("1a");
   ASSERT_TRUE(term.waitForText("M. "));
   term.type("m");
-  std::string prompt = langd_.en.nbalance;
+  std::string prompt = tables_.english.newBalancePrompt;
   prompt.erase(prompt.find_last_not_of(' ') + 1);  // the pane drops trailing blanks
   ASSERT_TRUE(term.waitForText(prompt)) << term.capture();
   term.type("-2");

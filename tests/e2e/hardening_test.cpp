@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/shipped_saves.h"
+#include "core/savefile/hero_block.h"
+#include "core/text/text_table.h"
 #include "e2e/tmux_terminal.h"
-#include "savefile/hero_block.h"
 #include "support/fixtures.h"
-#include "text/language.h"
+#include "support/shipped_saves.h"
 
 namespace dm {
 namespace {
@@ -160,25 +160,24 @@ class PtyEditor {
 class HardeningTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(test::buildDir() / "data" / "language.dat", dir_.path() / "language.dat");
-    langd_ = decodeLanguageFile(test::readFile("language.dat"));
+    fs::copy_file(test::shippedLanguageFile(), dir_.path() / "language.dat");
+    tables_ = test::languageFileOf(test::readFile("language.dat"));
   }
-  std::size_t keyLength(int hero) const { return test::keyLength(langd_.en, hero); }
   Bytes heroSave(std::size_t size, std::initializer_list<std::pair<int, std::size_t>> heroes) {
-    return test::heroSave(langd_.en, size, heroes);
+    return test::heroSave(tables_.english, size, heroes);
   }
   // Every byte a write of the hero found at key may touch.
   std::set<std::size_t> blockBytes(int hero, std::size_t key) const {
-    const std::size_t base = key + keyLength(hero) + 6;
+    const std::size_t base = test::blockBaseAt(tables_.english, hero, key);
     std::set<std::size_t> bytes;
-    for (const BlockPlace& place : heroBlockLayout()) {
+    for (const HeroBlockPlace& place : heroBlockLayout()) {
       for (int k = 0; k < place.width; ++k) bytes.insert(base + place.offset + k);
     }
     return bytes;
   }
 
   test::ScratchDir dir_;
-  Langdat langd_;
+  LanguageFile tables_;
 };
 
 // When a signal comes, relative to the Enter that writes the hero.
@@ -228,7 +227,7 @@ class HardeningWriteTest : public HardeningTest {
     const int status = editor.wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     written_ = test::readFile("save0.sav");
-    const std::size_t base = 3300 + keyLength(2) + 6;
+    const std::size_t base = test::blockBaseAt(tables_.english, 2, 3300);
     ASSERT_EQ(written_.size(), original_.size());
     ASSERT_EQ(written_[base + 61], 77);
     ASSERT_EQ(written_[base + 65], 88);
@@ -351,8 +350,7 @@ class HardeningTerminalTest : public HardeningTest {
     // Slot 2: nearly 2 GB without the key, so that the scan runs to the
     // file's start; sparse, so it costs no disk.
     Bytes header(40, 0);
-    header[24] = 4;
-    test::putBytes(header, 28, "Big");
+    test::putTitle(header, "Big");
     test::writeFile("save1.sav", header);
     fs::resize_file("save1.sav", 1'900'000'000);
   }
@@ -370,16 +368,20 @@ class HardeningTerminalTest : public HardeningTest {
     ASSERT_TRUE(term.waitForText("A : Keep1")) << term.capture();
     if (where == Waiting::kLongSearch) {
       term.type("q");
-      ASSERT_TRUE(term.waitForText(langd_.en.name[0] + langd_.en.searchforper)) << term.capture();
+      ASSERT_TRUE(
+          term.waitForText(tables_.english.heroNames[0] + tables_.english.heroSearchProgress))
+          << term.capture();
       return;
     }
     term.type("a");
-    ASSERT_TRUE(term.waitForText("M. " + langd_.en.addmoney)) << term.capture();
+    ASSERT_TRUE(term.waitForText("M. " + tables_.english.moneyEntry)) << term.capture();
     if (where == Waiting::kHeroMenu) return;
     term.type("2");
-    ASSERT_TRUE(term.waitForText(langd_.en.what + langd_.en.name[1])) << term.capture();
+    ASSERT_TRUE(term.waitForText(tables_.english.editorHeading + tables_.english.heroNames[1]))
+        << term.capture();
     term.type("1");
-    ASSERT_TRUE(term.waitForText(test::trimmed(langd_.en.nparam[0]))) << term.capture();
+    ASSERT_TRUE(term.waitForText(test::trimmed(tables_.english.parameterPrompts[0])))
+        << term.capture();
   }
   // The terminal as the shell had it: modes, cursor, normal screen, and
   // what the shell printed since in its default colours.
@@ -434,7 +436,7 @@ TEST_F(HardeningTerminalTest, CtrlZGivesTheShellItsTerminalAndFgBringsTheScreenB
     if (HasFatalFailure()) return;
     if (where == Waiting::kLineInput) {
       term.type("12");
-      ASSERT_TRUE(term.waitForText(langd_.en.nparam[0] + "12")) << term.capture();
+      ASSERT_TRUE(term.waitForText(tables_.english.parameterPrompts[0] + "12")) << term.capture();
     }
     const std::string screen = term.capture();
     const std::string screenStyles = term.capture(true);
@@ -462,7 +464,7 @@ TEST_F(HardeningTerminalTest, CtrlZGivesTheShellItsTerminalAndFgBringsTheScreenB
       case Waiting::kLongSearch:
         break;  // the scan goes on to its end
     }
-    ASSERT_TRUE(term.waitForText("M. " + langd_.en.addmoney, std::chrono::seconds(30)))
+    ASSERT_TRUE(term.waitForText("M. " + tables_.english.moneyEntry, std::chrono::seconds(30)))
         << term.capture();
     term.key("Escape");
     ASSERT_TRUE(term.waitForText("EXIT=0")) << term.capture();

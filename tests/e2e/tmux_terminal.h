@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/editor_command.h"
+
 namespace dm::test {
 
 // Quotes a word for the shell.
@@ -44,13 +46,6 @@ inline std::string trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
-
-// The build folder that CMake names in DM_BUILD_DIR, and the editor in it.
-inline std::filesystem::path buildDir() {
-  const char* dir = std::getenv("DM_BUILD_DIR");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
-inline std::string editorPath() { return (buildDir() / "src" / "dunmarrow-ce").string(); }
 
 // How a text is drawn, as SGR codes: fg 30-37 or 90-97 (1000 + n for
 // 38;5;n), bg 40-47 or 100-107; -1 is the terminal's default.

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "files/file_error.h"
-#include "files/file_system.h"
+#include "core/files/file_error.h"
+#include "core/files/file_system.h"
 
 namespace dm::test {
 

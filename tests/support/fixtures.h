@@ -1,19 +1,19 @@
-// Helpers the tests share: a scratch folder, a text table with telling
-// texts, and ways to read the screen model.
+// Helpers the tests share: a scratch folder, whole files, and a text table
+// with telling texts.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
-#include "text/language.h"
+#include "core/files/whole_file.h"
+#include "core/savefile/slot_catalogue.h"
+#include "core/text/language_file.h"
+#include "core/text/text_table.h"
 
 namespace dm::test {
 
@@ -44,99 +44,116 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-inline void writeFile(const std::string& name, const Bytes& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+inline void writeFile(const std::string& name, const Bytes& bytes) { writeWholeFile(name, bytes); }
 
+// The file's bytes; none when it cannot be read.
 inline Bytes readFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    return readWholeFile(name);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 inline void putBytes(Bytes& bytes, std::size_t at, std::string_view text) {
-  for (std::size_t k = 0; k < text.size(); ++k)
+  for (std::size_t k = 0; k < text.size(); ++k) {
     bytes.at(at + k) = static_cast<std::uint8_t>(text[k]);
+  }
+}
+
+// A save title as the game stores it: its count byte, then the text.
+inline void putTitle(Bytes& bytes, std::string_view title) {
+  bytes.at(kTitleCountAt) = static_cast<std::uint8_t>(title.size() + 1);
+  putBytes(bytes, kTitleAt, title);
+}
+
+// Both tables of the language file's bytes, which must be long enough.
+inline LanguageFile languageFileOf(const Bytes& bytes) {
+  if (bytes.size() < kLanguageFileSize) throw std::runtime_error("too short for a language file");
+  return decodeLanguageFile(
+      std::span<const std::uint8_t, kLanguageFileSize>(bytes.data(), kLanguageFileSize));
+}
+
+// Where element k (from 1) of a field of the English table lies in
+// language.dat, and how many bytes it takes.
+struct FieldPlace {
+  std::size_t at;
+  std::size_t size;
+};
+inline FieldPlace englishField(std::string_view key, std::size_t element = 1) {
+  const TextTable table;
+  for (const auto& field : textTableLayout(table)) {
+    if (field.key != key) continue;
+    return {kTextTableSize + field.offset + (element - 1) * field.elementSize(),
+            field.elementSize()};
+  }
+  throw std::invalid_argument("no field " + std::string(key));
 }
 
 // A table whose every text names its field, so a test can tell them apart.
-inline Ls sampleTable() {
-  Ls t;
-  t.hn = 13;
-  for (int k = 0; k < kHeroes; ++k) {
-    t.spts[k] = static_cast<std::int16_t>(k + 1);
-    t.name[k] = "Hero" + std::to_string(k + 1);
-    t.id[k] = "ID" + std::to_string(k + 1) + "_";
-    t.lcap[k] = 1000 * (k + 1);
+inline TextTable sampleTable() {
+  TextTable t;
+  t.heroCount = 13;
+  for (std::size_t k = 0; k < kHeroes; ++k) {
+    t.pointsPerLevel[k] = static_cast<std::int16_t>(k + 1);
+    t.heroNames[k] = "Hero" + std::to_string(k + 1);
+    t.heroIds[k] = "ID" + std::to_string(k + 1) + "_";
+    t.levelThresholds[k] = 1000 * static_cast<std::int32_t>(k + 1);
   }
-  t.copyright = {"Copyright one", "Copyright two"};
-  t.marker = {"#HERO#", "$PURSE$"};
-  t.sorry = {"No purse marker", "Balance not found"};
-  t.selsave = {"Choose a save", "Press a slot key"};
-  t.ver = "Version 1";
-  t.bld = "Build 2";
-  t.title = "The Title";
-  t.esc = "ESC - leave";
-  t.escwos = "ESC - no save";
-  t.space = "SPACE - restore";
-  t.enter = "ENTER - save";
-  t.searchforacc = "Purse at ";
-  t.searchforper = " at ";
-  t.plssel = "Press a key";
-  t.who = "Who?";
-  t.what = "Editing ";
-  t.howmuch = "Balance now: ";
-  t.wrong = "Try again";
-  t.pressany = "Press any key";
-  t.balance = "Stored: ";
-  t.nbalance = "New balance: ";
-  t.accn = "Field at ";
-  t.doyou = "Search by value (Y/N)?";
-  t.addmoney = "Money";
-  for (int k = 0; k < 8; ++k) t.saves[k] = "save" + std::to_string(k) + ".sav";
-  for (int k = 0; k < 17; ++k) {
-    t.param[k] = "Label" + std::to_string(k + 1);
-    t.nparam[k] = "Prompt" + std::to_string(k + 1) + "? ";
+  t.creditLines = {"Copyright one", "Copyright two"};
+  t.heroMarker = "#HERO#";
+  t.moneyMarker = "$PURSE$";
+  t.noMoneyMarker = "No purse marker";
+  t.balanceNotFound = "Balance not found";
+  t.saveMenuHeading = "Choose a save";
+  t.saveMenuHelp = "Press a slot key";
+  t.versionLine = "Version 1";
+  t.buildLine = "Build 2";
+  t.editorTitle = "The Title";
+  t.escHelp = "ESC - leave";
+  t.escWithoutSaving = "ESC - no save";
+  t.spaceRestores = "SPACE - restore";
+  t.enterSaves = "ENTER - save";
+  t.moneySearchProgress = "Purse at ";
+  t.heroSearchProgress = " at ";
+  t.pressAKey = "Press a key";
+  t.heroMenuHeading = "Who?";
+  t.editorHeading = "Editing ";
+  t.currentBalancePrompt = "Balance now: ";
+  t.balanceNotFoundHint = "Try again";
+  t.pressAnyKey = "Press any key";
+  t.storedBalanceLabel = "Stored: ";
+  t.newBalancePrompt = "New balance: ";
+  t.moneyFieldLabel = "Field at ";
+  t.searchByValueQuestion = "Search by value (Y/N)?";
+  t.moneyEntry = "Money";
+  for (std::size_t k = 0; k < 8; ++k) t.slotFiles[k] = "save" + std::to_string(k) + ".sav";
+  for (std::size_t k = 0; k < 17; ++k) {
+    t.parameterLabels[k] = "Label" + std::to_string(k + 1);
+    t.parameterPrompts[k] = "Prompt" + std::to_string(k + 1) + "? ";
   }
-  t.warning = {"Warning one", "Warning two", "Warning three"};
+  t.warningLines = {"Warning one", "Warning two", "Warning three"};
   return t;
 }
 
-// count cells of a row from column on, as text.
-inline std::string textAt(const Screen& screen, int column, int row, int count) {
-  return screen.rowText(row).substr(static_cast<std::size_t>(column - 1),
-                                    static_cast<std::size_t>(count));
-}
-
-// Whether the row holds text at column, in colour fg.
-inline bool shows(const Screen& screen, int column, int row, std::string_view text, int fg) {
-  if (textAt(screen, column, row, static_cast<int>(text.size())) != text) return false;
-  for (int k = 0; k < static_cast<int>(text.size()); ++k) {
-    if (screen.at(column + k, row).fg != fg) return false;
+// The balance as a save holds it, four bytes little-endian at at.
+inline void putBalance(Bytes& bytes, std::size_t at, std::int32_t balance) {
+  const auto value = static_cast<std::uint32_t>(balance);
+  for (std::size_t k = 0; k < 4; ++k) {
+    bytes.at(at + k) = static_cast<std::uint8_t>(value >> (8 * k));
   }
-  return true;
 }
 
-// The row from column on, with trailing blanks cut.
-inline std::string trimmedRow(const Screen& screen, int row, int column = 1) {
-  std::string text = screen.rowText(row).substr(static_cast<std::size_t>(column - 1));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-// Whether the screen holds nothing but blanks.
-inline bool screenBlank(const Screen& screen) {
-  for (int row = 1; row <= kRows; ++row) {
-    if (!trimmedRow(screen, row).empty()) return false;
+// The balance at pos; bytes outside the file count as 0.
+inline std::int32_t balanceAt(const Bytes& bytes, std::int64_t pos) {
+  std::uint32_t value = 0;
+  for (std::int64_t k = 0; k < 4; ++k) {
+    const std::int64_t at = pos + k;
+    if (at >= 0 && at < std::ssize(bytes)) {
+      value |= std::uint32_t{bytes[static_cast<std::size_t>(at)]} << (8 * k);
+    }
   }
-  return true;
-}
-
-// Whether the progress line at (3, 2) shows text and its four blanks in blue,
-// and nothing else stands in its row.
-inline bool progressShows(const Screen& screen, const std::string& text) {
-  return shows(screen, 3, 2, text + "    ", 1) && trimmedRow(screen, 2) == "  " + text;
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace dm::test

@@ -6,49 +6,18 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/savefile/slot_catalogue.h"
+#include "core/text/cp866.h"
+#include "core/text/text_table.h"
 #include "support/fixtures.h"
-#include "text/cp866.h"
-#include "text/language.h"
+#include "support/reference_searches.h"
 
 namespace dm {
 namespace {
 
 using test::Bytes;
 
-Ls demoTable() { return decodeLanguageFile(test::readFile(DM_LANGUAGE_DAT)).en; }
-
-std::string key(const Ls& table, int hero) {
-  return table.id[static_cast<std::size_t>(hero - 1)] + table.marker[0];
-}
-
-bool matches(const Bytes& bytes, std::size_t at, std::string_view what) {
-  if (at + what.size() > bytes.size()) return false;
-  for (std::size_t k = 0; k < what.size(); ++k) {
-    if (bytes[at + k] != static_cast<std::uint8_t>(what[k])) return false;
-  }
-  return true;
-}
-
-// The lead hero scan: backwards from 30 bytes before the end.
-std::optional<std::size_t> scanBack(const Bytes& bytes, std::string_view what) {
-  for (auto at = static_cast<std::ptrdiff_t>(bytes.size()) - 30; at >= 0; --at) {
-    if (matches(bytes, static_cast<std::size_t>(at), what)) return static_cast<std::size_t>(at);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::size_t> scanForward(const Bytes& bytes, std::string_view what,
-                                       std::size_t from) {
-  for (std::size_t at = from; at + what.size() <= bytes.size(); ++at) {
-    if (matches(bytes, at, what)) return at;
-  }
-  return std::nullopt;
-}
-
-std::uint32_t le32(const Bytes& bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
+TextTable demoTable() { return test::languageFileOf(test::readFile(DM_LANGUAGE_DAT)).english; }
 
 bool present(const DemoSave& save, int hero) {
   return std::find(save.heroes.begin(), save.heroes.end(), hero) != save.heroes.end();
@@ -56,7 +25,7 @@ bool present(const DemoSave& save, int hero) {
 
 class DemoSaves : public ::testing::Test {
  protected:
-  Ls table = demoTable();
+  TextTable table = demoTable();
   std::vector<DemoSave> saves = makeDemoSaves(table);
 };
 
@@ -82,11 +51,8 @@ TEST_F(DemoSaves, TitlesStandInCodePage1251BehindTheirCount) {
     // The slot catalogue's conversion to code page 866.
     std::string shown;
     for (std::size_t at = 28; at < 27 + count; ++at) {
-      const std::uint8_t b = save.bytes[at];
-      if (b >= 0xC0) russian = true;
-      if (b < 0xA0) shown.push_back(static_cast<char>(b));
-      if (b == 0xA8 || b == 0xB8) shown.push_back(b == 0xA8 ? '\xf0' : '\xf1');
-      if (b >= 0xC0) shown.push_back(static_cast<char>(b >= 0xF0 ? b - 16 : b - 64));
+      if (save.bytes[at] >= 0xC0) russian = true;
+      shown += titleCharacter(save.bytes[at]);
     }
     EXPECT_EQ(cp866ToUtf8(shown), save.title) << save.file;
   }
@@ -97,81 +63,88 @@ TEST_F(DemoSaves, TitlesStandInCodePage1251BehindTheirCount) {
 TEST_F(DemoSaves, TheSearchesFindEveryHeroPresentAndNoOther) {
   bool someMissing = false;
   for (const DemoSave& save : saves) {
-    const Bytes& bytes = save.bytes;
-    const auto lead = scanBack(bytes, key(table, 1));
-    ASSERT_TRUE(lead.has_value()) << save.file;
-    EXPECT_EQ(scanForward(bytes, key(table, 1), 0), lead) << "the lead hero's key occurs twice";
-
-    // Heroes chosen in menu order, with the anchor rule.
-    std::size_t anchor = *lead;
-    std::size_t previous = *lead;
+    // Heroes chosen in menu order, after the lead hero scan.
+    test::RuleState run;
+    std::vector<std::int64_t> shown;
+    test::referenceLeadScan(table, save.bytes, run, shown);
+    ASSERT_GT(run.positions[1], 0) << save.file;
+    std::int32_t previous = run.positions[1];
     for (int hero = 2; hero <= kHeroes; ++hero) {
-      const auto found = scanForward(bytes, key(table, hero), anchor + 1);
-      EXPECT_EQ(found.has_value(), present(save, hero)) << save.file << " hero " << hero;
-      if (!found) {
+      test::referenceFindHero(table, save.bytes, run, hero, shown);
+      const std::int32_t found = run.positions[static_cast<std::size_t>(hero)];
+      EXPECT_EQ(found > 0, present(save, hero)) << save.file << " hero " << hero;
+      if (found <= 0) {
         someMissing = true;
         continue;
       }
-      const std::size_t distance = *found - previous;
+      const std::int32_t distance = found - previous;
       EXPECT_TRUE((distance >= 150 && distance <= 400) || distance >= 1500)
           << save.file << " hero " << hero << " lies " << distance << " bytes after the last";
-      if (*found - anchor < 1500) anchor = *found;
-      previous = *found;
+      previous = found;
     }
+    // The lead hero's key occurs once: a search from the start meets it there.
+    test::RuleState fresh;
+    test::referenceFindHero(table, save.bytes, fresh, 1, shown);
+    EXPECT_EQ(fresh.positions[1], run.positions[1]) << save.file;
   }
   EXPECT_TRUE(someMissing);
 }
 
 TEST_F(DemoSaves, HeroBlocksHoldPlausibleValues) {
   for (const DemoSave& save : saves) {
-    const Bytes& bytes = save.bytes;
     for (int hero : save.heroes) {
       const std::string name = save.file + " hero " + std::to_string(hero);
-      const std::size_t base =
-          *scanForward(bytes, key(table, hero), 0) + key(table, hero).size() + 6;
-      ASSERT_LE(base + 145, bytes.size()) << name;
-      const int level = bytes[base + 49] + 1;
-      ASSERT_TRUE(level >= 1 && level <= 13) << name;
-      const auto exp = static_cast<std::int32_t>(le32(bytes, base + 53));
-      EXPECT_GE(exp, level == 1 ? 0 : table.lcap[static_cast<std::size_t>(level - 2)]) << name;
-      EXPECT_LT(exp, table.lcap[static_cast<std::size_t>(level - 1)]) << name;
-      // Current values, each at most its attribute; cdrv comes before cdex.
-      const std::pair<int, int> current[] = {{61, 109}, {65, 113}, {69, 117}, {73, 121},
-                                             {77, 125}, {81, 129}, {89, 133}, {85, 137}};
+      test::RuleState run;
+      std::vector<std::int64_t> shown;
+      test::referenceFindHero(table, save.bytes, run, hero, shown);
+      const std::int64_t base = run.positions[static_cast<std::size_t>(hero)] +
+                                std::ssize(test::referenceKey(table, hero)) + 6;
+      ASSERT_LE(base + 145, std::ssize(save.bytes)) << name;
+      const HeroRecord r = test::referenceReadHero(save.bytes, base, 0);
+      ASSERT_TRUE(r.level >= 1 && r.level <= 13) << name;
+      const auto level = static_cast<std::size_t>(r.level);
+      EXPECT_GE(r.experience, level == 1 ? 0 : table.levelThresholds[level - 2]) << name;
+      EXPECT_LT(r.experience, table.levelThresholds[level - 1]) << name;
+      const std::pair<std::int16_t, std::int16_t> current[] = {
+          {r.life, r.currentLife},           {r.wisdom, r.currentWisdom},
+          {r.morale, r.currentMorale},       {r.accuracy, r.currentAccuracy},
+          {r.strength, r.currentStrength},   {r.reaction, r.currentReaction},
+          {r.dexterity, r.currentDexterity}, {r.drive, r.currentDrive}};
       for (const auto& [attribute, now] : current) {
-        EXPECT_GT(bytes[base + attribute], 0) << name << " +" << attribute;
-        EXPECT_LE(bytes[base + now], bytes[base + attribute]) << name << " +" << now;
+        EXPECT_GT(attribute, 0) << name;
+        EXPECT_LE(now, attribute) << name;
       }
-      for (int resistance : {93, 97, 101}) EXPECT_LE(bytes[base + resistance], 100) << name;
-      for (int per : {43, 44, 143, 144}) EXPECT_EQ(bytes[base + per], 0) << name;
+      for (const std::int16_t resistance : {r.spellResist, r.shockResist, r.fireResist}) {
+        EXPECT_LE(resistance, 100) << name;
+      }
+      // No talent granted: both of its places hold 0.
+      for (const int at : test::kReferenceTalentAt) {
+        EXPECT_EQ(test::byteOf(save.bytes, base + at), 0) << name;
+        EXPECT_EQ(test::byteOf(save.bytes, base + at + 1), 0) << name;
+      }
     }
   }
 }
 
 TEST_F(DemoSaves, TheMoneyIsFoundByItsMarkerOrByItsValue) {
-  const std::string& marker = table.marker[1];
   int byMarker = 0, byValue = 0;
   for (const DemoSave& save : saves) {
-    const Bytes& bytes = save.bytes;
-    const std::size_t lead = *scanBack(bytes, key(table, 1));
-    const auto m = scanForward(bytes, marker, lead + 1);
-    EXPECT_EQ(m.has_value(), save.moneyMarker) << save.file;
-    if (m) {
+    test::RuleState run;
+    std::vector<std::int64_t> shown;
+    test::referenceLeadScan(table, save.bytes, run, shown);
+    test::referenceFindMoneyMarker(table, save.bytes, run, shown);
+    EXPECT_EQ(run.moneyKnown == 1, save.moneyMarker) << save.file;
+    if (run.moneyKnown == 1) {
       ++byMarker;
-      const std::size_t field = *m + bytes[*m - 8];
-      EXPECT_EQ(field, save.balanceAt) << save.file;
-      ASSERT_LE(field + 4, bytes.size());
-      EXPECT_EQ(static_cast<std::int32_t>(le32(bytes, field)), save.balance) << save.file;
+      EXPECT_EQ(run.positions[14], static_cast<std::int32_t>(save.balanceAt)) << save.file;
+      EXPECT_EQ(run.stored, save.balance) << save.file;
       continue;
     }
-    // The search by value: from the end of the marker scan down to 11000.
+    // The search by value, from where the marker scan ended.
     ++byValue;
-    EXPECT_FALSE(scanForward(bytes, marker, 0).has_value()) << save.file;
-    std::optional<std::size_t> found;
-    for (std::size_t at = bytes.size() - marker.size(); at >= 11000 && !found; --at) {
-      if (le32(bytes, at) == static_cast<std::uint32_t>(save.balance)) found = at;
-    }
-    EXPECT_EQ(found, save.balanceAt) << save.file;
+    run.typed = save.balance;
+    EXPECT_EQ(test::referenceFindBalance(save.bytes, run, shown), BalanceSearch::kFound);
+    EXPECT_EQ(run.positions[14], static_cast<std::int32_t>(save.balanceAt)) << save.file;
   }
   EXPECT_GE(byMarker, 1);
   EXPECT_GE(byValue, 1);

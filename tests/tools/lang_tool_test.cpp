@@ -10,10 +10,10 @@
 #include <functional>
 #include <sstream>
 
+#include "core/text/cp866.h"
+#include "core/text/text_table.h"
 #include "lang/language_toml.h"
 #include "support/fixtures.h"
-#include "text/cp866.h"
-#include "text/language.h"
 
 namespace dm {
 namespace {
@@ -43,11 +43,11 @@ ToolRun lang(std::vector<std::string> args) {
   return {status, out.str(), err.str()};
 }
 
-Langdat shipped() { return decodeLanguageFile(test::readFile(DM_LANGUAGE_DAT)); }
+LanguageFile shipped() { return test::languageFileOf(test::readFile(DM_LANGUAGE_DAT)); }
 
-// Builds langdat through its TOML text and returns the file's bytes.
-Bytes buildThroughToml(const Langdat& langdat) {
-  writeText("source.toml", languageToToml(langdat));
+// Builds tables through its TOML text and returns the file's bytes.
+Bytes buildThroughToml(const LanguageFile& tables) {
+  writeText("source.toml", languageToToml(tables));
   const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
   EXPECT_EQ(run.status, 0) << run.err;
   return test::readFile("out.dat");
@@ -68,57 +68,66 @@ std::string edited(std::string text, const std::string& section, const std::stri
 TEST(LangTool, BuildPutsEveryFieldAtItsOffsetInBothTables) {
   struct Case {
     const char* field;
-    std::function<void(Ls&)> set;
+    std::function<void(TextTable&)> set;
     std::size_t offset;
     Bytes bytes;
   };
   const Case cases[] = {
-      {"hn", [](Ls& t) { t.hn = 0x1234; }, 0, {0x34, 0x12}},
-      {"spts[2]", [](Ls& t) { t.spts[1] = -2; }, 4, {0xFE, 0xFF}},
-      {"name[1]", [](Ls& t) { t.name[0] = "Zed"; }, 28, {3, 'Z', 'e', 'd', 0}},
-      {"name[13]", [](Ls& t) { t.name[12] = "Q"; }, 28 + 12 * 13, {1, 'Q', 0}},
-      {"id[1]", [](Ls& t) { t.id[0] = std::string("\0\xff", 2); }, 197, {2, 0x00, 0xFF, 0}},
-      {"id[13]", [](Ls& t) { t.id[12] = "J"; }, 197 + 12 * 13, {1, 'J'}},
-      {"copyright[2]", [](Ls& t) { t.copyright[1] = "C2"; }, 366 + 81, {2, 'C', '2'}},
-      {"marker[2]", [](Ls& t) { t.marker[1] = "\x01$"; }, 528 + 81, {2, 0x01, '$'}},
-      {"sorry[1]", [](Ls& t) { t.sorry[0] = "S"; }, 690, {1, 'S'}},
-      {"selsave[2]", [](Ls& t) { t.selsave[1] = "P"; }, 852 + 81, {1, 'P'}},
-      {"ver", [](Ls& t) { t.ver = "V"; }, 1014, {1, 'V'}},
-      {"bld", [](Ls& t) { t.bld = "B"; }, 1095, {1, 'B'}},
-      {"title", [](Ls& t) { t.title = "\x86\xe3\xaa"; }, 1176, {3, 0x86, 0xE3, 0xAA}},
-      {"esc", [](Ls& t) { t.esc = "e"; }, 1257, {1, 'e'}},
-      {"escwos", [](Ls& t) { t.escwos = "w"; }, 1338, {1, 'w'}},
-      {"space", [](Ls& t) { t.space = "s"; }, 1419, {1, 's'}},
-      {"enter", [](Ls& t) { t.enter = "n"; }, 1500, {1, 'n'}},
-      {"searchforacc", [](Ls& t) { t.searchforacc = "a"; }, 1581, {1, 'a'}},
-      {"searchforper", [](Ls& t) { t.searchforper = "p"; }, 1662, {1, 'p'}},
-      {"plssel", [](Ls& t) { t.plssel = "l"; }, 1743, {1, 'l'}},
-      {"who", [](Ls& t) { t.who = "o"; }, 1824, {1, 'o'}},
-      {"what", [](Ls& t) { t.what = "h"; }, 1905, {1, 'h'}},
-      {"howmuch", [](Ls& t) { t.howmuch = "m"; }, 1986, {1, 'm'}},
-      {"wrong", [](Ls& t) { t.wrong = "g"; }, 2067, {1, 'g'}},
-      {"pressany", [](Ls& t) { t.pressany = "y"; }, 2148, {1, 'y'}},
-      {"balance", [](Ls& t) { t.balance = "b"; }, 2229, {1, 'b'}},
-      {"nbalance", [](Ls& t) { t.nbalance = "N"; }, 2310, {1, 'N'}},
-      {"accn", [](Ls& t) { t.accn = "c"; }, 2391, {1, 'c'}},
-      {"doyou", [](Ls& t) { t.doyou = "d"; }, 2472, {1, 'd'}},
-      {"addmoney", [](Ls& t) { t.addmoney = "M"; }, 2553, {1, 'M'}},
-      {"saves[8]", [](Ls& t) { t.saves[7] = "last.sav"; }, 2634 + 70, {8, 'l', 'a', 's', 't'}},
-      {"lcap[1]", [](Ls& t) { t.lcap[0] = -2; }, 2714, {0xFE, 0xFF, 0xFF, 0xFF}},
-      {"lcap[13]", [](Ls& t) { t.lcap[12] = 0x01020304; }, 2714 + 48, {4, 3, 2, 1}},
-      {"param[1]", [](Ls& t) { t.param[0] = "L"; }, 2766, {1, 'L'}},
-      {"param[17]", [](Ls& t) { t.param[16] = "P"; }, 2766 + 26 * 16, {1, 'P'}},
-      {"nparam[1]", [](Ls& t) { t.nparam[0] = "?"; }, 3208, {1, '?'}},
-      {"nparam[17]", [](Ls& t) { t.nparam[16] = "!"; }, 3208 + 26 * 16, {1, '!'}},
-      {"warning[1]", [](Ls& t) { t.warning[0] = "W"; }, 3650, {1, 'W'}},
-      {"warning[3]", [](Ls& t) { t.warning[2] = "3"; }, 3650 + 81 * 2, {1, '3'}},
+      {"hn", [](TextTable& t) { t.heroCount = 0x1234; }, 0, {0x34, 0x12}},
+      {"spts[2]", [](TextTable& t) { t.pointsPerLevel[1] = -2; }, 4, {0xFE, 0xFF}},
+      {"name[1]", [](TextTable& t) { t.heroNames[0] = "Zed"; }, 28, {3, 'Z', 'e', 'd', 0}},
+      {"name[13]", [](TextTable& t) { t.heroNames[12] = "Q"; }, 28 + 12 * 13, {1, 'Q', 0}},
+      {"id[1]",
+       [](TextTable& t) { t.heroIds[0] = std::string("\0\xff", 2); },
+       197,
+       {2, 0x00, 0xFF, 0}},
+      {"id[13]", [](TextTable& t) { t.heroIds[12] = "J"; }, 197 + 12 * 13, {1, 'J'}},
+      {"copyright[2]", [](TextTable& t) { t.creditLines[1] = "C2"; }, 366 + 81, {2, 'C', '2'}},
+      {"marker[2]", [](TextTable& t) { t.moneyMarker = "\x01$"; }, 528 + 81, {2, 0x01, '$'}},
+      {"sorry[1]", [](TextTable& t) { t.noMoneyMarker = "S"; }, 690, {1, 'S'}},
+      {"selsave[2]", [](TextTable& t) { t.saveMenuHelp = "P"; }, 852 + 81, {1, 'P'}},
+      {"ver", [](TextTable& t) { t.versionLine = "V"; }, 1014, {1, 'V'}},
+      {"bld", [](TextTable& t) { t.buildLine = "B"; }, 1095, {1, 'B'}},
+      {"title", [](TextTable& t) { t.editorTitle = "\x86\xe3\xaa"; }, 1176, {3, 0x86, 0xE3, 0xAA}},
+      {"esc", [](TextTable& t) { t.escHelp = "e"; }, 1257, {1, 'e'}},
+      {"escwos", [](TextTable& t) { t.escWithoutSaving = "w"; }, 1338, {1, 'w'}},
+      {"space", [](TextTable& t) { t.spaceRestores = "s"; }, 1419, {1, 's'}},
+      {"enter", [](TextTable& t) { t.enterSaves = "n"; }, 1500, {1, 'n'}},
+      {"searchforacc", [](TextTable& t) { t.moneySearchProgress = "a"; }, 1581, {1, 'a'}},
+      {"searchforper", [](TextTable& t) { t.heroSearchProgress = "p"; }, 1662, {1, 'p'}},
+      {"plssel", [](TextTable& t) { t.pressAKey = "l"; }, 1743, {1, 'l'}},
+      {"who", [](TextTable& t) { t.heroMenuHeading = "o"; }, 1824, {1, 'o'}},
+      {"what", [](TextTable& t) { t.editorHeading = "h"; }, 1905, {1, 'h'}},
+      {"howmuch", [](TextTable& t) { t.currentBalancePrompt = "m"; }, 1986, {1, 'm'}},
+      {"wrong", [](TextTable& t) { t.balanceNotFoundHint = "g"; }, 2067, {1, 'g'}},
+      {"pressany", [](TextTable& t) { t.pressAnyKey = "y"; }, 2148, {1, 'y'}},
+      {"balance", [](TextTable& t) { t.storedBalanceLabel = "b"; }, 2229, {1, 'b'}},
+      {"nbalance", [](TextTable& t) { t.newBalancePrompt = "N"; }, 2310, {1, 'N'}},
+      {"accn", [](TextTable& t) { t.moneyFieldLabel = "c"; }, 2391, {1, 'c'}},
+      {"doyou", [](TextTable& t) { t.searchByValueQuestion = "d"; }, 2472, {1, 'd'}},
+      {"addmoney", [](TextTable& t) { t.moneyEntry = "M"; }, 2553, {1, 'M'}},
+      {"saves[8]",
+       [](TextTable& t) { t.slotFiles[7] = "last.sav"; },
+       2634 + 70,
+       {8, 'l', 'a', 's', 't'}},
+      {"lcap[1]", [](TextTable& t) { t.levelThresholds[0] = -2; }, 2714, {0xFE, 0xFF, 0xFF, 0xFF}},
+      {"lcap[13]",
+       [](TextTable& t) { t.levelThresholds[12] = 0x01020304; },
+       2714 + 48,
+       {4, 3, 2, 1}},
+      {"param[1]", [](TextTable& t) { t.parameterLabels[0] = "L"; }, 2766, {1, 'L'}},
+      {"param[17]", [](TextTable& t) { t.parameterLabels[16] = "P"; }, 2766 + 26 * 16, {1, 'P'}},
+      {"nparam[1]", [](TextTable& t) { t.parameterPrompts[0] = "?"; }, 3208, {1, '?'}},
+      {"nparam[17]", [](TextTable& t) { t.parameterPrompts[16] = "!"; }, 3208 + 26 * 16, {1, '!'}},
+      {"warning[1]", [](TextTable& t) { t.warningLines[0] = "W"; }, 3650, {1, 'W'}},
+      {"warning[3]", [](TextTable& t) { t.warningLines[2] = "3"; }, 3650 + 81 * 2, {1, '3'}},
   };
   test::ScratchDir dir;
   for (const Case& c : cases) {
-    for (const std::size_t table : {std::size_t{0}, kTableSize}) {
-      Langdat langdat{test::sampleTable(), test::sampleTable()};
-      c.set(table == 0 ? langdat.ru : langdat.en);
-      const Bytes bytes = buildThroughToml(langdat);
+    for (const std::size_t table : {std::size_t{0}, kTextTableSize}) {
+      LanguageFile tables{test::sampleTable(), test::sampleTable()};
+      c.set(table == 0 ? tables.russian : tables.english);
+      const Bytes bytes = buildThroughToml(tables);
       ASSERT_EQ(bytes.size(), kLanguageFileSize);
       const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(table + c.offset);
       EXPECT_EQ(Bytes(at, at + static_cast<std::ptrdiff_t>(c.bytes.size())), c.bytes)
@@ -150,25 +159,25 @@ TEST(LangTool, DumpOfTheShippedFileIsItsSourceAndBuildsTheSameBytes) {
 // A file whose texts, identifiers and markers hold every byte value, and
 // whose numbers sit at their limits; its unused bytes are 0.
 Bytes oddFile() {
-  Langdat langdat = shipped();
+  LanguageFile tables = shipped();
   int next = 0;
-  for (Ls* table : {&langdat.ru, &langdat.en}) {
-    table->hn = -32768;
-    table->spts[0] = 32767;
-    table->lcap[0] = -2147483647 - 1;
-    table->lcap[12] = 2147483647;
-    for (const Field& field : tableFields(*table)) {
+  for (TextTable* table : {&tables.russian, &tables.english}) {
+    table->heroCount = -32768;
+    table->pointsPerLevel[0] = 32767;
+    table->levelThresholds[0] = -2147483647 - 1;
+    table->levelThresholds[12] = 2147483647;
+    for (const TableField<TextTable>& field : textTableLayout(*table)) {
       if (field.capacity == 0) continue;
-      for (std::string& text : std::get<std::span<std::string>>(field.values)) {
-        text.clear();
+      for (std::string* text : std::get<std::vector<std::string*>>(field.elements)) {
+        text->clear();
         for (std::size_t k = 0; k < std::min<std::size_t>(field.capacity, 9); ++k) {
-          text.push_back(static_cast<char>(next++ % 256));
+          text->push_back(static_cast<char>(next++ % 256));
         }
       }
     }
   }
   EXPECT_GE(next, 2 * 256);
-  return encodeLanguageFile(langdat);
+  return encodeLanguageFile(tables);
 }
 
 TEST(LangTool, DumpThenBuildKeepsEveryByteOfAFileWithOddBytes) {
@@ -235,12 +244,12 @@ TEST(LangTool, BuildWarnsOfInconsistentDataButBuildsIt) {
 TEST(LangTool, CheckReportsEachBreachOnALineAndFails) {
   test::ScratchDir dir;
   Bytes bytes = test::readFile(DM_LANGUAGE_DAT);
-  bytes[0] = 14;                      // ru.hn
-  bytes[kTableSize + 2714 + 16] = 0;  // en.lcap[5] below en.lcap[4]
-  bytes[kTableSize + 2714 + 17] = 0;
-  bytes[kTableSize + 2714 + 18] = 0;
-  bytes[kTableSize + 28 + 13 * 4] = 13;  // en.name[5]'s length byte
-  bytes[2634 + 10 * 7 + 5] = '0';        // ru.saves[8] = save0.sav
+  bytes[0] = 14;                          // ru.hn
+  bytes[kTextTableSize + 2714 + 16] = 0;  // en.lcap[5] below en.lcap[4]
+  bytes[kTextTableSize + 2714 + 17] = 0;
+  bytes[kTextTableSize + 2714 + 18] = 0;
+  bytes[kTextTableSize + 28 + 13 * 4] = 13;  // en.name[5]'s length byte
+  bytes[2634 + 10 * 7 + 5] = '0';            // ru.saves[8] = save0.sav
   test::writeFile("bad.dat", bytes);
 
   const ToolRun run = lang({"check", "bad.dat"});
@@ -312,20 +321,21 @@ std::string lower(std::string text) {
 }
 
 TEST(ShippedLanguage, BothTablesCarryTheSameGameData) {
-  const Langdat langdat = shipped();
-  EXPECT_EQ(langdat.ru.hn, 13);
-  EXPECT_EQ(langdat.ru.hn, langdat.en.hn);
-  EXPECT_EQ(langdat.ru.spts, langdat.en.spts);
-  EXPECT_EQ(langdat.ru.id, langdat.en.id);
-  EXPECT_EQ(langdat.ru.marker, langdat.en.marker);
-  EXPECT_EQ(langdat.ru.saves, langdat.en.saves);
-  EXPECT_EQ(langdat.ru.lcap, langdat.en.lcap);
-  for (int k = 0; k < kHeroes; ++k) {
-    EXPECT_FALSE(langdat.en.id[k].empty());
-    for (int j = 0; j < kHeroes; ++j) {
+  const LanguageFile tables = shipped();
+  EXPECT_EQ(tables.russian.heroCount, 13);
+  EXPECT_EQ(tables.russian.heroCount, tables.english.heroCount);
+  EXPECT_EQ(tables.russian.pointsPerLevel, tables.english.pointsPerLevel);
+  EXPECT_EQ(tables.russian.heroIds, tables.english.heroIds);
+  EXPECT_EQ(tables.russian.heroMarker, tables.english.heroMarker);
+  EXPECT_EQ(tables.russian.moneyMarker, tables.english.moneyMarker);
+  EXPECT_EQ(tables.russian.slotFiles, tables.english.slotFiles);
+  EXPECT_EQ(tables.russian.levelThresholds, tables.english.levelThresholds);
+  for (std::size_t k = 0; k < kHeroes; ++k) {
+    EXPECT_FALSE(tables.english.heroIds[k].empty());
+    for (std::size_t j = 0; j < kHeroes; ++j) {
       // No identifier may end another: that hero's key would lie inside the other's.
       if (j == k) continue;
-      EXPECT_FALSE(langdat.en.id[j].ends_with(langdat.en.id[k])) << j << " " << k;
+      EXPECT_FALSE(tables.english.heroIds[j].ends_with(tables.english.heroIds[k])) << j << " " << k;
     }
   }
 }
@@ -333,28 +343,29 @@ TEST(ShippedLanguage, BothTablesCarryTheSameGameData) {
 TEST(ShippedLanguage, TextsFitTheirRows) {
   struct Limit {
     const char* field;
-    std::function<std::vector<std::string>(const Ls&)> texts;
+    std::function<std::vector<std::string>(const TextTable&)> texts;
     std::size_t most;
   };
   const auto range = [](const auto& array, std::size_t from, std::size_t to) {
     return std::vector<std::string>(array.begin() + from - 1, array.begin() + to);
   };
   const Limit limits[] = {
-      {"name", [&](const Ls& t) { return range(t.name, 1, 13); }, 12},
-      {"param[1..14]", [&](const Ls& t) { return range(t.param, 1, 14); }, 13},
-      {"param[15..17]", [&](const Ls& t) { return range(t.param, 15, 17); }, 16},
-      {"nparam", [&](const Ls& t) { return range(t.nparam, 1, 17); }, 30},
-      {"plssel", [](const Ls& t) { return std::vector{t.plssel}; }, 23},
+      {"name", [&](const TextTable& t) { return range(t.heroNames, 1, 13); }, 12},
+      {"param[1..14]", [&](const TextTable& t) { return range(t.parameterLabels, 1, 14); }, 13},
+      {"param[15..17]", [&](const TextTable& t) { return range(t.parameterLabels, 15, 17); }, 16},
+      {"nparam", [&](const TextTable& t) { return range(t.parameterPrompts, 1, 17); }, 30},
+      {"plssel", [](const TextTable& t) { return std::vector{t.pressAKey}; }, 23},
       {"header",
-       [](const Ls& t) {
-         return std::vector{t.title, t.copyright[0], t.copyright[1], t.bld, t.ver};
+       [](const TextTable& t) {
+         return std::vector{t.editorTitle, t.creditLines[0], t.creditLines[1], t.buildLine,
+                            t.versionLine};
        },
        78},
-      {"warning[1]", [](const Ls& t) { return std::vector{t.warning[0]}; }, 78},
-      {"warning[2..3]", [&](const Ls& t) { return range(t.warning, 2, 3); }, 76},
+      {"warning[1]", [](const TextTable& t) { return std::vector{t.warningLines[0]}; }, 78},
+      {"warning[2..3]", [&](const TextTable& t) { return range(t.warningLines, 2, 3); }, 76},
   };
-  const Langdat langdat = shipped();
-  for (const Ls* table : {&langdat.ru, &langdat.en}) {
+  const LanguageFile tables = shipped();
+  for (const TextTable* table : {&tables.russian, &tables.english}) {
     for (const Limit& limit : limits) {
       for (const std::string& text : limit.texts(*table)) {
         EXPECT_LE(text.size(), limit.most) << limit.field << ": " << cp866ToUtf8(text);
@@ -368,36 +379,36 @@ TEST(ShippedLanguage, EachPromptAsksForTheValueOfItsKeysRow) {
   const std::pair<int, int> promptOfLabel[] = {{1, 1},   {2, 2},   {3, 3},  {4, 4},   {5, 5},
                                                {6, 6},   {7, 7},   {8, 8},  {10, 10}, {11, 11},
                                                {12, 12}, {13, 14}, {14, 13}};
-  const Langdat langdat = shipped();
-  for (const Ls* table : {&langdat.ru, &langdat.en}) {
+  const LanguageFile tables = shipped();
+  for (const TextTable* table : {&tables.russian, &tables.english}) {
     for (const auto& [label, prompt] : promptOfLabel) {
-      const std::string& text = table->nparam[prompt - 1];
-      EXPECT_NE(lower(text).find(lower(table->param[label - 1])), std::string::npos)
-          << cp866ToUtf8(text) << " / " << cp866ToUtf8(table->param[label - 1]);
+      const std::string& text = table->parameterPrompts[static_cast<std::size_t>(prompt - 1)];
+      const std::string& name = table->parameterLabels[static_cast<std::size_t>(label - 1)];
+      EXPECT_NE(lower(text).find(lower(name)), std::string::npos)
+          << cp866ToUtf8(text) << " / " << cp866ToUtf8(name);
     }
   }
 }
 
 TEST(ShippedLanguage, EnglishIsAsciiAndRussianIsRussian) {
-  const Langdat langdat = shipped();
-  Ls en = langdat.en;
-  Ls ru = langdat.ru;
-  const auto ru_fields = tableFields(ru);
-  const auto en_fields = tableFields(en);
-  for (std::size_t f = 0; f < en_fields.size(); ++f) {
-    if (en_fields[f].capacity == 0 || en_fields[f].name == "marker") continue;
-    const auto& english = std::get<std::span<std::string>>(en_fields[f].values);
-    const auto& russian = std::get<std::span<std::string>>(ru_fields[f].values);
+  const LanguageFile tables = shipped();
+  const auto ru = textTableLayout(tables.russian);
+  const auto en = textTableLayout(tables.english);
+  using Texts = std::vector<const std::string*>;
+  for (std::size_t f = 0; f < en.size(); ++f) {
+    if (en[f].capacity == 0 || en[f].key == "marker") continue;
+    const Texts& english = std::get<Texts>(en[f].elements);
+    const Texts& russian = std::get<Texts>(ru[f].elements);
     for (std::size_t k = 0; k < english.size(); ++k) {
-      EXPECT_TRUE(std::all_of(english[k].begin(), english[k].end(),
+      EXPECT_TRUE(std::all_of(english[k]->begin(), english[k]->end(),
                               [](char c) { return c >= 0x20 && c < 0x7F; }))
-          << en_fields[f].name << "[" << k + 1 << "]";
-      const bool cyrillic = std::any_of(russian[k].begin(), russian[k].end(), [](char c) {
+          << en[f].key << "[" << k + 1 << "]";
+      const bool cyrillic = std::any_of(russian[k]->begin(), russian[k]->end(), [](char c) {
         return static_cast<std::uint8_t>(c) >= 0x80;
       });
-      const bool shared = en_fields[f].name == "id" || en_fields[f].name == "saves";
-      if (!russian[k].empty() && !shared) {
-        EXPECT_TRUE(cyrillic) << en_fields[f].name << "[" << k + 1 << "]";
+      const bool shared = en[f].key == "id" || en[f].key == "saves";
+      if (!russian[k]->empty() && !shared) {
+        EXPECT_TRUE(cyrillic) << en[f].key << "[" << k + 1 << "]";
       }
     }
   }

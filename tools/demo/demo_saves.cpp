@@ -6,19 +6,26 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "text/cp866.h"
+#include "core/files/little_endian.h"
+#include "core/savefile/hero_block.h"
+#include "core/savefile/hero_locator.h"
+#include "core/savefile/money_locator.h"
+#include "core/savefile/save_slots.h"
+#include "core/savefile/slot_catalogue.h"
+#include "core/text/cp866.h"
 
 namespace dm {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Offsets in a hero block, from its base (6 bytes after the search key).
-constexpr std::size_t kBlockSize = 145;
-constexpr std::size_t kMp = 45, kLev = 49, kExp = 53, kPts = 57, kLife = 61, kSr = 93, kFr = 97,
-                      kEr = 101, kCarried = 105, kCurrent = 109;
-// The value search for the balance looks no lower than this.
-constexpr std::size_t kValueSearchFloor = 11000;
+std::int16_t narrow(int value) { return static_cast<std::int16_t>(value); }
+
+// Bytes of a hero block that the editor leaves alone, from its base: the
+// hero's portrait, class and place on the map, and the load carried (the
+// step between the resistances and the current values).
+constexpr std::size_t kPortraitAt = 0, kClassAt = 4, kMapXAt = 8, kMapYAt = 12, kFacingAt = 16,
+                      kAliveAt = 20, kCarriedAt = 105;
 
 // splitmix64: a fixed seed per save gives the same files on every run.
 class Rng {
@@ -38,15 +45,13 @@ class Rng {
   std::uint64_t state_;
 };
 
-void putLe(Bytes& bytes, std::size_t at, std::uint32_t value, int width) {
-  for (int k = 0; k < width; ++k) {
-    bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
-  }
+void putLe(Bytes& bytes, std::size_t at, std::uint32_t value, std::size_t width) {
+  storeLittleEndian(std::span(bytes).subspan(at, width), value);
 }
 
-void appendLe(Bytes& bytes, std::uint32_t value, int width) {
-  bytes.resize(bytes.size() + static_cast<std::size_t>(width));
-  putLe(bytes, bytes.size() - static_cast<std::size_t>(width), value, width);
+void appendLe(Bytes& bytes, std::uint32_t value, std::size_t width) {
+  bytes.resize(bytes.size() + width);
+  putLe(bytes, bytes.size() - width, value, width);
 }
 
 void append(Bytes& bytes, std::string_view text) {
@@ -126,8 +131,6 @@ std::vector<SlotPlan> slotPlans() {
        0xD6},
   };
 }
-
-std::string slotFile(int slot) { return "save" + std::to_string(slot) + ".sav"; }
 
 // ---- World data: what a save holds before the party ----------------------
 
@@ -210,8 +213,9 @@ Bytes header(const SlotPlan& plan, Rng& rng) {
   appendLe(bytes, static_cast<std::uint32_t>(plan.chapter * 7200 + rng.between(0, 7199)), 4);
   // The title: a count byte that covers the text and its closing zero.
   const std::string title = utf8ToCp1251(plan.title);
+  bytes.resize(kTitleCountAt, 0);
   bytes.push_back(static_cast<std::uint8_t>(title.size() + 1));
-  bytes.resize(28, 0);
+  bytes.resize(kTitleAt, 0);
   append(bytes, title);
   bytes.push_back(0);
   bytes.resize(std::max<std::size_t>(bytes.size(), 128), 0);
@@ -220,63 +224,97 @@ Bytes header(const SlotPlan& plan, Rng& rng) {
 
 // ---- The party -------------------------------------------------------------
 
-std::uint32_t experienceFor(const Ls& table, int level, Rng& rng) {
-  const std::int32_t low = level == 1 ? 0 : table.lcap[static_cast<std::size_t>(level - 2)];
-  const std::int32_t high = table.lcap[static_cast<std::size_t>(level - 1)] - 1;
+std::uint32_t experienceFor(const TextTable& table, int level, Rng& rng) {
+  const std::int32_t low =
+      level == 1 ? 0 : table.levelThresholds[static_cast<std::size_t>(level - 2)];
+  const std::int32_t high = table.levelThresholds[static_cast<std::size_t>(level - 1)] - 1;
   return static_cast<std::uint32_t>(rng.between(low, std::max(low, high)));
+}
+
+// Main attributes of a hero of that level, in the record's order.
+std::array<int, 8> attributesFor(int level, Rng& rng) {
+  std::array<int, 8> attributes{};
+  for (std::size_t k = 0; k < attributes.size(); ++k) {
+    attributes[k] =
+        k == 0 ? 24 + 8 * level + rng.between(0, 20) : 8 + 4 * level + rng.between(0, 12);
+  }
+  return attributes;
+}
+
+// What a hero of the plan's chapter holds: wounds and drained attributes lie
+// below the maximum.
+HeroRecord heroValues(const TextTable& table, int hero, const SlotPlan& plan, Rng& rng) {
+  const auto index = static_cast<std::size_t>(hero - 1);
+  HeroRecord r;
+  const int level = rng.between(plan.minLevel, plan.maxLevel);
+  const bool caster = hero % 3 == 2;
+  r.magicPoints = narrow(caster ? 20 + 9 * level + rng.between(0, 15) : rng.between(0, 3 * level));
+  r.level = narrow(level);
+  r.experience = static_cast<std::int32_t>(experienceFor(table, level, rng));
+  r.skillPoints =
+      narrow(rng.between(0, table.pointsPerLevel[index] > 0 ? table.pointsPerLevel[index] : 3));
+  const std::array<int, 8> a = attributesFor(level, rng);
+  const std::array<std::int16_t HeroRecord::*, 8> main = {
+      &HeroRecord::life,     &HeroRecord::wisdom,   &HeroRecord::morale,    &HeroRecord::accuracy,
+      &HeroRecord::strength, &HeroRecord::reaction, &HeroRecord::dexterity, &HeroRecord::drive};
+  for (std::size_t k = 0; k < main.size(); ++k) r.*main[k] = narrow(a[k]);
+  r.spellResist = narrow(rng.between(0, 5 * level));
+  r.fireResist = narrow(rng.between(0, 5 * level));
+  r.shockResist = narrow(rng.between(0, 5 * level));
+  return r;
+}
+
+// The current values, drawn in the order the block stores them (drive
+// before dexterity), so that the demo saves stay as they always were.
+void currentValues(HeroRecord& r, Rng& rng) {
+  const std::array<std::pair<std::int16_t HeroRecord::*, std::int16_t HeroRecord::*>, 8> pairs = {{
+      {&HeroRecord::life, &HeroRecord::currentLife},
+      {&HeroRecord::wisdom, &HeroRecord::currentWisdom},
+      {&HeroRecord::morale, &HeroRecord::currentMorale},
+      {&HeroRecord::accuracy, &HeroRecord::currentAccuracy},
+      {&HeroRecord::strength, &HeroRecord::currentStrength},
+      {&HeroRecord::reaction, &HeroRecord::currentReaction},
+      {&HeroRecord::drive, &HeroRecord::currentDrive},
+      {&HeroRecord::dexterity, &HeroRecord::currentDexterity},
+  }};
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const int value = r.*pairs[k].first;
+    const int loss =
+        k == 0 ? rng.between(0, value / 3) : (rng.between(0, 3) == 0 ? rng.between(1, 3) : 0);
+    r.*pairs[k].second = narrow(value - loss);
+  }
 }
 
 // One hero's record: search key, 6 bytes of record header, the block and
 // the hero's pack. The one-byte values are stored as the low byte of a
 // 4-byte step whose other bytes are 0.
-Bytes heroRecord(const Ls& table, int hero, const SlotPlan& plan, Rng& rng) {
-  const auto index = static_cast<std::size_t>(hero - 1);
+Bytes heroRecord(const TextTable& table, int hero, const SlotPlan& plan, Rng& rng) {
+  const std::string key = heroSearchKey(table, hero);
   Bytes record;
-  append(record, table.id[index]);
-  append(record, table.marker[0]);
+  append(record, key);
   const std::size_t lengthAt = record.size();
   appendLe(record, 0, 2);  // length of what follows, set below
   appendLe(record, 2, 2);  // record format
   appendLe(record, static_cast<std::uint32_t>(hero), 2);
-  const std::size_t base = record.size();
-  record.resize(base + kBlockSize, 0);
+  const auto base = static_cast<std::size_t>(heroBlockBase(0, key.size()));
+  record.resize(base + kHeroBlockSize, 0);
   auto put = [&](std::size_t offset, int value) {
     record[base + offset] = static_cast<std::uint8_t>(value);
   };
 
   // Portrait, class and the hero's place on the map: never edited.
-  putLe(record, base, static_cast<std::uint32_t>(hero), 4);
-  putLe(record, base + 4, static_cast<std::uint32_t>(hero % 6 + 1), 4);
-  putLe(record, base + 8, static_cast<std::uint32_t>(rng.between(0, 4000)), 4);
-  putLe(record, base + 12, static_cast<std::uint32_t>(rng.between(0, 4000)), 4);
-  put(16, rng.between(0, 7));
-  put(20, 1);
+  putLe(record, base + kPortraitAt, static_cast<std::uint32_t>(hero), 4);
+  putLe(record, base + kClassAt, static_cast<std::uint32_t>(hero % 6 + 1), 4);
+  putLe(record, base + kMapXAt, static_cast<std::uint32_t>(rng.between(0, 4000)), 4);
+  putLe(record, base + kMapYAt, static_cast<std::uint32_t>(rng.between(0, 4000)), 4);
+  put(kFacingAt, rng.between(0, 7));
+  put(kAliveAt, 1);
 
-  const int level = rng.between(plan.minLevel, plan.maxLevel);
-  const bool caster = hero % 3 == 2;
-  put(kMp, caster ? 20 + 9 * level + rng.between(0, 15) : rng.between(0, 3 * level));
-  put(kLev, level - 1);
-  putLe(record, base + kExp, experienceFor(table, level, rng), 4);
-  put(kPts, rng.between(0, table.spts[index] > 0 ? table.spts[index] : 3));
-  std::array<int, 8> attributes{};
-  for (std::size_t k = 0; k < attributes.size(); ++k) {
-    attributes[k] =
-        k == 0 ? 24 + 8 * level + rng.between(0, 20) : 8 + 4 * level + rng.between(0, 12);
-    put(kLife + 4 * k, attributes[k]);
-  }
-  put(kSr, rng.between(0, 5 * level));
-  put(kFr, rng.between(0, 5 * level));
-  put(kEr, rng.between(0, 5 * level));
-  put(kCarried, rng.between(0, 60));
-  // Current values: wounds and drained attributes lie below the maximum.
-  // In the block the last two stand as drv, dex.
-  constexpr std::array<std::size_t, 8> kCurrentOrder = {0, 1, 2, 3, 4, 5, 7, 6};
-  for (std::size_t k = 0; k < attributes.size(); ++k) {
-    const int value = attributes[kCurrentOrder[k]];
-    const int loss =
-        k == 0 ? rng.between(0, value / 3) : (rng.between(0, 3) == 0 ? rng.between(1, 3) : 0);
-    put(kCurrent + 4 * k, value - loss);
-  }
+  HeroRecord values = heroValues(table, hero, plan, rng);
+  put(kCarriedAt, rng.between(0, 60));
+  currentValues(values, rng);
+  // No talent granted: its two places stay 0.
+  encodeHeroBlock(values, std::span(record).subspan(base, kHeroBlockSize));
 
   // The pack: item numbers and counts.
   const int items = rng.between(3, 55);
@@ -292,20 +330,21 @@ Bytes heroRecord(const Ls& table, int hero, const SlotPlan& plan, Rng& rng) {
 // marker, the balance that many bytes behind the marker's start. An older
 // record without the marker holds the balance behind 4 bytes of header.
 // Returns the balance's position within the chunk.
-std::size_t appendPurse(Bytes& bytes, const Ls& table, const MoneyPlan& money) {
-  const std::string& marker = table.marker[1];
+std::size_t appendPurse(Bytes& bytes, const TextTable& table, const MoneyPlan& money) {
+  const std::string& marker = table.moneyMarker;
   if (money.marker) {
     const std::size_t offset = std::max<std::size_t>(money.offset, marker.size());
+    const std::size_t offsetAt = bytes.size();
     bytes.push_back(static_cast<std::uint8_t>(offset));
-    for (std::uint8_t b : {1, 0, 0, 0, 4, 0, 0}) bytes.push_back(b);
-    const std::size_t markerAt = bytes.size();
+    for (const int b : {1, 0, 0, 0, 4, 0, 0}) bytes.push_back(static_cast<std::uint8_t>(b));
+    const std::size_t markerAt = offsetAt + static_cast<std::size_t>(kOffsetByteBack);
     append(bytes, marker);
     bytes.resize(markerAt + offset, 0);
     appendLe(bytes, static_cast<std::uint32_t>(money.balance), 4);
     appendLe(bytes, 0, 4);  // debts
     return markerAt + offset;
   }
-  for (std::uint8_t b : {2, 0, 0, 0}) bytes.push_back(b);
+  for (const int b : {2, 0, 0, 0}) bytes.push_back(static_cast<std::uint8_t>(b));
   appendLe(bytes, static_cast<std::uint32_t>(money.balance), 4);
   appendLe(bytes, 0, 4);
   return bytes.size() - 8;
@@ -328,19 +367,19 @@ std::size_t occurrences(const Bytes& bytes, std::string_view what, std::size_t f
 // What the searches rely on: each key once or not at all, the money
 // marker once or not at all, and a balance without marker that the value
 // search meets first.
-void verify(const Ls& table, const SlotPlan& plan, const DemoSave& save) {
+void verify(const TextTable& table, const SlotPlan& plan, const DemoSave& save) {
   const auto fail = [&](const std::string& what) {
     throw std::invalid_argument(save.file + ": " + what);
   };
   for (int hero = 1; hero <= kHeroes; ++hero) {
-    const std::string key = table.id[static_cast<std::size_t>(hero - 1)] + table.marker[0];
+    const std::string key = heroSearchKey(table, hero);
     const bool present =
         std::find(plan.heroes.begin(), plan.heroes.end(), hero) != plan.heroes.end();
     if (occurrences(save.bytes, key, 0, save.bytes.size()) != (present ? 1U : 0U)) {
       fail("the key of hero " + std::to_string(hero) + " occurs by chance");
     }
   }
-  const std::string& marker = table.marker[1];
+  const std::string& marker = table.moneyMarker;
   if (occurrences(save.bytes, marker, 0, save.bytes.size()) != (plan.money.marker ? 1U : 0U)) {
     fail("the money marker occurs by chance");
   }
@@ -358,7 +397,7 @@ void verify(const Ls& table, const SlotPlan& plan, const DemoSave& save) {
   }
 }
 
-DemoSave makeSave(const Ls& table, const SlotPlan& plan) {
+DemoSave makeSave(const TextTable& table, const SlotPlan& plan) {
   Rng rng(plan.seed);
   Bytes party;
   for (int hero : plan.heroes) {
@@ -370,7 +409,7 @@ DemoSave makeSave(const Ls& table, const SlotPlan& plan) {
   appendSection(party, "JRNL", static_cast<std::size_t>(rng.between(120, 500)), journalData, rng);
 
   DemoSave save;
-  save.file = slotFile(plan.slot);
+  save.file = slotFileName(plan.slot + 1);
   save.title = plan.title;
   save.heroes = plan.heroes;
   save.moneyMarker = plan.money.marker;
@@ -386,52 +425,54 @@ DemoSave makeSave(const Ls& table, const SlotPlan& plan) {
 
 }  // namespace
 
-std::vector<DemoSave> makeDemoSaves(const Ls& table) {
-  for (const std::string& id : table.id) {
+std::vector<DemoSave> makeDemoSaves(const TextTable& table) {
+  for (const std::string& id : table.heroIds) {
     if (id.empty()) throw std::invalid_argument("a hero identifier is empty");
   }
-  if (table.marker[1].empty()) throw std::invalid_argument("the money marker is empty");
+  if (table.moneyMarker.empty()) throw std::invalid_argument("the money marker is empty");
   std::vector<DemoSave> saves;
   for (const SlotPlan& plan : slotPlans()) saves.push_back(makeSave(table, plan));
   return saves;
 }
 
-std::vector<std::string> emptyDemoSlots() { return {slotFile(5), slotFile(7)}; }
+std::vector<std::string> emptyDemoSlots() { return {slotFileName(6), slotFileName(8)}; }
 
-std::vector<std::string> gameDataDifferences(const Langdat& langdat) {
-  const Ls& ru = langdat.ru;
-  const Ls& en = langdat.en;
+std::vector<std::string> gameDataDifferences(const LanguageFile& tables) {
+  const TextTable& ru = tables.russian;
+  const TextTable& en = tables.english;
   std::vector<std::string> differences;
   const auto compare = [&](bool same, std::string_view field) {
     if (!same)
       differences.push_back("ru." + std::string(field) + " differs from en." + std::string(field));
   };
-  compare(ru.hn == en.hn, "hn");
-  compare(ru.spts == en.spts, "spts");
-  compare(ru.id == en.id, "id");
-  compare(ru.marker == en.marker, "marker");
-  compare(ru.saves == en.saves, "saves");
-  compare(ru.lcap == en.lcap, "lcap");
+  compare(ru.heroCount == en.heroCount, "hn");
+  compare(ru.pointsPerLevel == en.pointsPerLevel, "spts");
+  compare(ru.heroIds == en.heroIds, "id");
+  compare(ru.heroMarker == en.heroMarker && ru.moneyMarker == en.moneyMarker, "marker");
+  compare(ru.slotFiles == en.slotFiles, "saves");
+  compare(ru.levelThresholds == en.levelThresholds, "lcap");
   return differences;
 }
 
 std::string utf8ToCp1251(std::string_view utf8) {
   const auto cp866 = utf8ToCp866(utf8);
   if (!cp866) throw std::invalid_argument("no code page 1251 text: " + std::string(utf8));
+  // The title bytes as the save menu converts them, turned round; where two
+  // bytes give the same character, the letter of code page 1251 (the higher
+  // byte) is the one a title holds.
+  std::array<int, 256> fromCp866{};
+  fromCp866.fill(-1);
+  for (int byte = 0; byte <= 255; ++byte) {
+    const std::string shown = titleCharacter(static_cast<std::uint8_t>(byte));
+    if (shown.size() == 1) fromCp866[static_cast<std::uint8_t>(shown[0])] = byte;
+  }
   std::string out;
   for (char c : *cp866) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80) {
-      out.push_back(c);
-    } else if (byte < 0xB0) {
-      out.push_back(static_cast<char>(byte + 0x40));  // А to п
-    } else if (byte >= 0xE0 && byte < 0xF0) {
-      out.push_back(static_cast<char>(byte + 0x10));  // р to я
-    } else if (byte == 0xF0 || byte == 0xF1) {
-      out.push_back(static_cast<char>(byte == 0xF0 ? 0xA8 : 0xB8));  // Ё, ё
-    } else {
+    const int byte = fromCp866[static_cast<std::uint8_t>(c)];
+    if (byte < 0) {
       throw std::invalid_argument("no code page 1251 text: " + std::string(utf8));
     }
+    out.push_back(static_cast<char>(byte));
   }
   return out;
 }

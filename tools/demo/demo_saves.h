@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "text/language.h"
+#include "core/text/language_file.h"
 
 namespace dm {
 
@@ -24,14 +24,14 @@ struct DemoSave {
 // thresholds of table. The same bytes on every run. Throws
 // std::invalid_argument when the table's data cannot make them (an empty
 // identifier or marker, keys that occur by chance elsewhere).
-std::vector<DemoSave> makeDemoSaves(const Ls& table);
+std::vector<DemoSave> makeDemoSaves(const TextTable& table);
 
 // The slot files that the demo leaves absent, as empty slots.
 std::vector<std::string> emptyDemoSlots();
 
 // Lines naming what the two tables differ in among the game data (hn, spts,
 // id, marker, saves, lcap); the demo saves need both to agree.
-std::vector<std::string> gameDataDifferences(const Langdat& langdat);
+std::vector<std::string> gameDataDifferences(const LanguageFile& tables);
 
 // Code page 1251 bytes of a UTF-8 text of ASCII and Russian letters.
 std::string utf8ToCp1251(std::string_view utf8);

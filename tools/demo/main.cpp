@@ -2,43 +2,33 @@
 // the language file and the demo saves made from its game data.
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <span>
 #include <vector>
 
+#include "core/files/whole_file.h"
+#include "core/text/language_file.h"
 #include "demo/demo_saves.h"
-#include "text/language.h"
 
 namespace {
 
-void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 int run(const std::filesystem::path& language, const std::filesystem::path& folder) {
-  std::ifstream in(language, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + language.string());
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes = dm::readWholeFile(language.string());
   if (bytes.size() < dm::kLanguageFileSize) {
     throw std::runtime_error(language.string() + " is shorter than a language file");
   }
-  const dm::Langdat langdat = dm::decodeLanguageFile(bytes);
-  const auto differences = dm::gameDataDifferences(langdat);
+  const dm::LanguageFile tables = dm::decodeLanguageFile(
+      std::span<const std::uint8_t, dm::kLanguageFileSize>(bytes.data(), dm::kLanguageFileSize));
+  const auto differences = dm::gameDataDifferences(tables);
   if (!differences.empty()) {
     for (const auto& line : differences) std::cerr << "dunmarrow-demo: " << line << "\n";
     std::cerr << "dunmarrow-demo: the demo saves need the same game data in both tables\n";
     return 1;
   }
-  const auto saves = dm::makeDemoSaves(langdat.en);
+  const auto saves = dm::makeDemoSaves(tables.english);
   std::filesystem::create_directories(folder);
-  writeFile(folder / "language.dat", bytes);
-  for (const auto& save : saves) writeFile(folder / save.file, save.bytes);
+  dm::writeWholeFile((folder / "language.dat").string(), bytes);
+  for (const auto& save : saves) dm::writeWholeFile((folder / save.file).string(), save.bytes);
   for (const auto& empty : dm::emptyDemoSlots()) std::filesystem::remove(folder / empty);
   return 0;
 }

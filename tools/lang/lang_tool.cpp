@@ -1,15 +1,14 @@
 #include "lang/lang_tool.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
+#include "core/files/file_error.h"
+#include "core/files/whole_file.h"
+#include "core/rules/table_check.h"
+#include "core/text/language_file.h"
 #include "lang/language_toml.h"
-#include "text/language.h"
 
 namespace dm {
 namespace {
@@ -17,29 +16,28 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 std::optional<Bytes> readBytes(const std::string& path, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << "dunmarrow-lang: cannot open " << path << ": " << std::strerror(errno) << "\n";
+  try {
+    return readWholeFile(path);
+  } catch (const FileError& error) {
+    err << "dunmarrow-lang: " << error.what() << "\n";
     return std::nullopt;
   }
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    err << "dunmarrow-lang: cannot read " << path << "\n";
-    return std::nullopt;
-  }
-  return bytes;
 }
 
 bool writeBytes(const std::string& path, const Bytes& bytes, std::ostream& err) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    err << "dunmarrow-lang: cannot write " << path << ": " << std::strerror(errno) << "\n";
+  try {
+    writeWholeFile(path, bytes);
+    return true;
+  } catch (const FileError& error) {
+    err << "dunmarrow-lang: " << error.what() << "\n";
     return false;
   }
-  return true;
+}
+
+// The tables of a file that longEnough has passed.
+LanguageFile tablesOf(const Bytes& bytes) {
+  return decodeLanguageFile(
+      std::span<const std::uint8_t, kLanguageFileSize>(bytes.data(), kLanguageFileSize));
 }
 
 int usage(std::ostream& err) {
@@ -60,12 +58,12 @@ int build(const std::string& source, const std::string& output, std::ostream& er
   // The editor runs with an inconsistent table too, so these do not stop
   // the build; check reports them as well.
   for (const auto& [table, prefix] :
-       {std::pair{&reading.langdat.ru, "ru"}, std::pair{&reading.langdat.en, "en"}}) {
+       {std::pair{&reading.tables.russian, "ru"}, std::pair{&reading.tables.english, "en"}}) {
     for (const std::string& breach : tableBreaches(*table, prefix)) {
       err << "warning: " << breach << "\n";
     }
   }
-  return writeBytes(output, encodeLanguageFile(reading.langdat), err) ? 0 : 1;
+  return writeBytes(output, encodeLanguageFile(reading.tables), err) ? 0 : 1;
 }
 
 bool longEnough(const std::string& path, const Bytes& bytes, std::ostream& report) {
@@ -83,7 +81,7 @@ int dump(const std::string& path, std::ostream& out, std::ostream& err) {
     err << "note: " << path << ": the bytes after the first " << kLanguageFileSize
         << " are not part of the tables\n";
   }
-  out << languageToToml(decodeLanguageFile(*bytes));
+  out << languageToToml(tablesOf(*bytes));
   return 0;
 }
 
@@ -92,8 +90,8 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
   if (!bytes) return 1;
   if (!longEnough(path, *bytes, out)) return 1;
   const std::span<const std::uint8_t> all(*bytes);
-  auto breaches = rawTableBreaches(all.first<kTableSize>(), "ru");
-  const auto english = rawTableBreaches(all.subspan<kTableSize, kTableSize>(), "en");
+  auto breaches = rawTableBreaches(all.first<kTextTableSize>(), "ru");
+  const auto english = rawTableBreaches(all.subspan<kTextTableSize, kTextTableSize>(), "en");
   breaches.insert(breaches.end(), english.begin(), english.end());
   for (const std::string& breach : breaches) out << breach << "\n";
   if (!breaches.empty()) return 1;

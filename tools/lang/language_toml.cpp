@@ -10,10 +10,15 @@
 #include <set>
 #include <type_traits>
 
-#include "text/cp866.h"
+#include "core/savefile/save_slots.h"
+#include "core/text/cp866.h"
+#include "core/text/utf8.h"
 
 namespace dm {
 namespace {
+
+using ReadField = TableField<const TextTable>;
+using WrittenField = TableField<TextTable>;
 
 constexpr std::string_view kPreamble =
     R"(# The text tables of Dunmarrow CE, the source of language.dat.
@@ -113,8 +118,8 @@ constexpr std::array<std::string_view, 17> kNparamRoles = {
 };
 
 std::string slotComment(std::size_t k) {
-  static constexpr std::array<std::string_view, 8> kKeys = {"A", "Q", "1", "2", "3", "4", "5", "6"};
-  return "slot " + std::to_string(k) + ", key " + std::string(kKeys[k - 1]);
+  const int slot = static_cast<int>(k);
+  return "slot " + std::to_string(k) + ", key " + std::string(1, static_cast<char>(slotKey(slot)));
 }
 
 // The role of element k (from 1) of an array field.
@@ -189,9 +194,9 @@ std::string rawLiteral(std::string_view bytes) {
 }
 
 template <class T>
-std::string literal(const Field& field, const T& value) {
+std::string literal(const ReadField& field, const T& value) {
   if constexpr (std::is_same_v<T, std::string>) {
-    return isRaw(field.name) ? rawLiteral(value) : quoted(cp866ToUtf8(value));
+    return isRaw(field.key) ? rawLiteral(value) : quoted(cp866ToUtf8(value));
   } else {
     return std::to_string(value);
   }
@@ -204,51 +209,45 @@ std::size_t columns(std::string_view utf8) {
   }));
 }
 
-void writeField(std::string& out, const Field& field) {
+void writeField(std::string& out, const ReadField& field) {
   out += "\n# ";
-  out += fieldComment(field.name);
+  out += fieldComment(field.key);
   out += '\n';
   std::visit(
-      [&](auto values) {
+      [&](const auto& values) {
         if (values.size() == 1) {
-          out += std::string(field.name) + " = " + literal(field, values[0]) + "\n";
+          out += std::string(field.key) + " = " + literal(field, *values[0]) + "\n";
           return;
         }
         std::vector<std::string> lines;
         std::size_t width = 0;
-        for (const auto& value : values) {
-          lines.push_back("  " + literal(field, value) + ",");
+        for (const auto* value : values) {
+          lines.push_back("  " + literal(field, *value) + ",");
           width = std::max(width, columns(lines.back()));
         }
-        out += std::string(field.name) + " = [\n";
+        out += std::string(field.key) + " = [\n";
         for (std::size_t k = 0; k < lines.size(); ++k) {
           out += lines[k] + std::string(width + 1 - columns(lines[k]), ' ') + "# " +
-                 elementComment(field.name, k + 1) + "\n";
+                 elementComment(field.key, k + 1) + "\n";
         }
         out += "]\n";
       },
-      field.values);
+      field.elements);
 }
 
-void writeTable(std::string& out, Ls table, std::string_view key) {
+void writeTable(std::string& out, const TextTable& table, std::string_view key) {
   out += "\n[" + std::string(key) + "]\n";
-  for (const Field& field : tableFields(table)) writeField(out, field);
+  for (const ReadField& field : textTableLayout(table)) writeField(out, field);
 }
 
 // ---- Reading -------------------------------------------------------------
 
 // The first character of a valid UTF-8 text that code page 866 lacks.
 std::optional<char32_t> firstMissingCharacter(std::string_view utf8) {
-  std::size_t k = 0;
-  while (k < utf8.size()) {
-    const auto lead = static_cast<std::uint8_t>(utf8[k]);
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int n = 1; n <= extra && k + static_cast<std::size_t>(n) < utf8.size(); ++n) {
-      ch = (ch << 6) | (static_cast<std::uint8_t>(utf8[k + static_cast<std::size_t>(n)]) & 0x3F);
-    }
+  const auto characters = decodeUtf8Text(utf8);
+  if (!characters) return std::nullopt;
+  for (const char32_t ch : *characters) {
     if (!unicodeToCp866(ch)) return ch;
-    k += static_cast<std::size_t>(extra) + 1;
   }
   return std::nullopt;
 }
@@ -304,13 +303,13 @@ class Reader {
     errors_.push_back(line + ": " + where + ": " + message);
   }
 
-  void readTable(const toml::table& toml, std::string_view prefix, Ls& table) {
-    const auto fields = tableFields(table);
+  void readTable(const toml::table& toml, std::string_view prefix, TextTable& table) {
+    const auto fields = textTableLayout(table);
     std::set<std::string_view> known;
-    for (const Field& field : fields) {
-      known.insert(field.name);
-      const toml::node* node = toml.get(field.name);
-      const std::string where = std::string(prefix) + "." + std::string(field.name);
+    for (const WrittenField& field : fields) {
+      known.insert(field.key);
+      const toml::node* node = toml.get(field.key);
+      const std::string where = std::string(prefix) + "." + std::string(field.key);
       if (node == nullptr) {
         fail(toml, where, "missing");
       } else {
@@ -325,11 +324,11 @@ class Reader {
   }
 
  private:
-  void readField(const toml::node& node, const Field& field, const std::string& where) {
+  void readField(const toml::node& node, const WrittenField& field, const std::string& where) {
     std::visit(
-        [&](auto values) {
+        [&](const auto& values) {
           if (values.size() == 1) {
-            readElement(node, field, where, values[0]);
+            readElement(node, field, where, *values[0]);
             return;
           }
           const toml::array* array = node.as_array();
@@ -342,18 +341,19 @@ class Reader {
           } else {
             for (std::size_t k = 0; k < values.size(); ++k) {
               readElement(*array->get(k), field, where + "[" + std::to_string(k + 1) + "]",
-                          values[k]);
+                          *values[k]);
             }
           }
         },
-        field.values);
+        field.elements);
   }
 
   template <class T>
-  void readElement(const toml::node& node, const Field& field, const std::string& where, T& value) {
+  void readElement(const toml::node& node, const WrittenField& field, const std::string& where,
+                   T& value) {
     if constexpr (std::is_same_v<T, std::string>) {
       std::optional<std::string> bytes =
-          isRaw(field.name) ? readRaw(node, where) : readText(node, where);
+          isRaw(field.key) ? readRaw(node, where) : readText(node, where);
       if (!bytes) return;
       if (bytes->size() > field.capacity) {
         fail(node, where,
@@ -420,10 +420,10 @@ class Reader {
 
 }  // namespace
 
-std::string languageToToml(const Langdat& langdat) {
+std::string languageToToml(const LanguageFile& file) {
   std::string out(kPreamble);
-  writeTable(out, langdat.ru, "ru");
-  writeTable(out, langdat.en, "en");
+  writeTable(out, file.russian, "ru");
+  writeTable(out, file.english, "en");
   return out;
 }
 
@@ -439,8 +439,8 @@ TomlReading languageFromToml(std::string_view text, std::string_view sourceName)
     return reading;
   }
   Reader reader(sourceName, reading.errors);
-  const std::array<std::pair<const char*, Ls*>, 2> tables = {
-      {{"ru", &reading.langdat.ru}, {"en", &reading.langdat.en}}};
+  const std::array<std::pair<const char*, TextTable*>, 2> tables = {
+      {{"ru", &reading.tables.russian}, {"en", &reading.tables.english}}};
   for (const auto& [key, table] : tables) {
     const toml::node* node = root.get(key);
     if (node == nullptr || !node->is_table()) {

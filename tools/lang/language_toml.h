@@ -7,16 +7,16 @@
 #include <string_view>
 #include <vector>
 
-#include "text/language.h"
+#include "core/text/language_file.h"
 
 namespace dm {
 
 // The TOML text of both tables, comments included, as `dump` prints it.
 // Every byte of every text is kept; bytes behind a text's length are not.
-std::string languageToToml(const Langdat& langdat);
+std::string languageToToml(const LanguageFile& file);
 
 struct TomlReading {
-  Langdat langdat;
+  LanguageFile tables;
   // One line per field that cannot be built (missing, unknown, wrong type,
   // out of range, over capacity, a character code page 866 lacks), each
   // naming the field; empty when the source builds.

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the programs to a prefix in the home of an unprivileged user and
+# through DESTDIR, the way a player installs from source without root, and
+# checks what landed where. As root it makes (or reuses) the user
+# dunmarrow-check and works as that user; otherwise as the caller.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "$(id -u)" -eq 0 ] && [ "${1:-}" != "--as-user" ]; then
+  user=dunmarrow-check
+  id "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash "$user"
+  home=$(getent passwd "$user" | cut -d: -f6)
+  work=$(runuser -u "$user" -- mktemp -d "$home/install-check-XXXXXX")
+  # The user builds from a copy of its own: the checkout belongs to root.
+  (cd "$top" && git ls-files -z --cached --others --exclude-standard |
+    tar --null --ignore-failed-read -cf - -T -) 2>/dev/null |
+    runuser -u "$user" -- tar -xf - -C "$work"
+  runuser -u "$user" -- env HOME="$home" bash "$work/scripts/install_check.sh" --as-user
+  rm -rf "$work"
+  exit 0
+fi
+
+build=$(mktemp -d "${TMPDIR:-/tmp}/dunmarrow-install-build-XXXXXX")
+trap 'rm -rf "$build"' EXIT
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" >/dev/null
+
+prefix="$HOME/.local"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+stage="$build/stage"
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
+
+missing=0
+for root in "$prefix" "$stage/usr"; do
+  for file in bin/dunmarrow-ce bin/dunmarrow-lang share/dunmarrow-ce/language.dat; do
+    if [ ! -e "$root/$file" ]; then
+      echo "install check: $root/$file is missing" >&2
+      missing=1
+    fi
+  done
+done
+# The installed table is the one the build made.
+cmp "$prefix/share/dunmarrow-ce/language.dat" "$build/data/language.dat"
+[ "$missing" -eq 0 ]
+echo "install check: installed as $(id -un) to $prefix and through DESTDIR"

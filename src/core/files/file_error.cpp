@@ -1,0 +1,29 @@
+#include "core/files/file_error.h"
+
+#include <cstring>
+
+namespace dm {
+
+FileError::FileError(std::string path, std::string operation, std::string reason)
+    : std::runtime_error("cannot " + operation + " " + path + ": " + reason),
+      path_(std::move(path)),
+      operation_(std::move(operation)),
+      reason_(std::move(reason)) {}
+
+FileError::FileError(Worded, const std::string& message, std::string path, std::string operation,
+                     std::string reason)
+    : std::runtime_error(message),
+      path_(std::move(path)),
+      operation_(std::move(operation)),
+      reason_(std::move(reason)) {}
+
+FileError FileError::withMessage(std::string path, std::string operation,
+                                 const std::string& message) {
+  return FileError(Worded{}, message, std::move(path), std::move(operation), message);
+}
+
+FileError systemFileError(const std::string& path, const std::string& operation, int errno_value) {
+  return FileError(path, operation, std::strerror(errno_value));
+}
+
+}  // namespace dm

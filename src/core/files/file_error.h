@@ -1,0 +1,36 @@
+// The one error a file operation raises: which file, what was being done,
+// and why it failed. The programs turn it into their error report.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace dm {
+
+class FileError : public std::runtime_error {
+ public:
+  // The report reads "cannot OPERATION PATH: REASON".
+  FileError(std::string path, std::string operation, std::string reason);
+
+  // A report worded whole, for failures that read better as a sentence of
+  // their own ("save0.sav is open in another editor").
+  static FileError withMessage(std::string path, std::string operation, const std::string& message);
+
+  const std::string& path() const { return path_; }
+  const std::string& operation() const { return operation_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  struct Worded {};
+  FileError(Worded, const std::string& message, std::string path, std::string operation,
+            std::string reason);
+
+  std::string path_;
+  std::string operation_;
+  std::string reason_;
+};
+
+// A FileError whose reason is the system's text for errno_value.
+FileError systemFileError(const std::string& path, const std::string& operation, int errno_value);
+
+}  // namespace dm

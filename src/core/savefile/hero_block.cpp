@@ -1,0 +1,107 @@
+#include "core/savefile/hero_block.h"
+
+#include "core/files/little_endian.h"
+
+namespace dm {
+namespace {
+
+std::int64_t fieldValue(const HeroRecord& record, const HeroBlockPlace& place) {
+  return std::visit([&](auto member) -> std::int64_t { return record.*member; }, place.field);
+}
+
+void setField(HeroRecord& record, const HeroBlockPlace& place, std::int64_t value) {
+  std::visit(
+      [&](auto member) {
+        using T = std::remove_reference_t<decltype(record.*member)>;
+        record.*member = static_cast<T>(value);
+      },
+      place.field);
+}
+
+std::span<const std::uint8_t> placeBytes(std::span<const std::uint8_t> block,
+                                         const HeroBlockPlace& place) {
+  return block.subspan(static_cast<std::size_t>(place.offset),
+                       static_cast<std::size_t>(place.width));
+}
+
+// A stored value: one byte unsigned, four bytes signed little-endian.
+std::int64_t decodePlace(std::span<const std::uint8_t> bytes) {
+  const std::uint32_t bits = loadLittleEndian(bytes);
+  if (bytes.size() == 4) return static_cast<std::int32_t>(bits);
+  return bits;
+}
+
+}  // namespace
+
+const std::vector<HeroBlockPlace>& heroBlockLayout() {
+  using R = HeroRecord;
+  static const std::vector<HeroBlockPlace> layout = {
+      {43, 2, &R::talent, false, 0},
+      {45, 1, &R::magicPoints, true, 0},
+      {49, 1, &R::level, true, 1},
+      {53, 4, &R::experience, true, 0},
+      {57, 1, &R::skillPoints, true, 0},
+      {61, 1, &R::life, true, 0},
+      {65, 1, &R::wisdom, true, 0},
+      {69, 1, &R::morale, true, 0},
+      {73, 1, &R::accuracy, true, 0},
+      {77, 1, &R::strength, true, 0},
+      {81, 1, &R::reaction, true, 0},
+      {85, 1, &R::dexterity, true, 0},
+      {89, 1, &R::drive, true, 0},
+      // The resistances stand in another order than in the record.
+      {93, 1, &R::spellResist, true, 0},
+      {97, 1, &R::fireResist, true, 0},
+      {101, 1, &R::shockResist, true, 0},
+      {109, 1, &R::currentLife, true, 0},
+      {113, 1, &R::currentWisdom, true, 0},
+      {117, 1, &R::currentMorale, true, 0},
+      {121, 1, &R::currentAccuracy, true, 0},
+      {125, 1, &R::currentStrength, true, 0},
+      {129, 1, &R::currentReaction, true, 0},
+      // Drive before dexterity here, the other way round above.
+      {133, 1, &R::currentDrive, true, 0},
+      {137, 1, &R::currentDexterity, true, 0},
+      {143, 2, &R::talent, false, 0},
+  };
+  return layout;
+}
+
+std::int64_t heroBlockBase(std::int64_t keyPosition, std::size_t keyLength) {
+  return keyPosition + static_cast<std::int64_t>(keyLength) + 6;
+}
+
+void decodeHeroBlock(std::span<const std::uint8_t> block, HeroRecord& record) {
+  for (const HeroBlockPlace& place : heroBlockLayout()) {
+    if (place.read) setField(record, place, decodePlace(placeBytes(block, place)) + place.bias);
+  }
+}
+
+void encodeHeroBlock(const HeroRecord& record, std::span<std::uint8_t> block) {
+  for (const HeroBlockPlace& place : heroBlockLayout()) {
+    storeLittleEndian(block.subspan(static_cast<std::size_t>(place.offset),
+                                    static_cast<std::size_t>(place.width)),
+                      static_cast<std::uint32_t>(fieldValue(record, place) - place.bias));
+  }
+}
+
+void readHero(FileSystem& files, const std::string& savePath, std::int64_t base, HeroEdit& edit) {
+  auto file = files.open(savePath, Access::kReadWrite);
+  decodeHeroBlock(readPadded(*file, base, kHeroBlockSize), edit.read);
+  edit.edited = edit.read;
+  file->close();
+}
+
+void writeHero(FileSystem& files, const std::string& savePath, std::int64_t base,
+               const HeroRecord& record) {
+  auto file = files.open(savePath, Access::kReadWrite);
+  std::vector<std::uint8_t> block(kHeroBlockSize);
+  encodeHeroBlock(record, block);
+  for (const HeroBlockPlace& place : heroBlockLayout()) {
+    writeInside(*file, base + place.offset, placeBytes(block, place));
+  }
+  file->sync();
+  file->close();
+}
+
+}  // namespace dm

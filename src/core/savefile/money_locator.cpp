@@ -1,0 +1,98 @@
+#include "core/savefile/money_locator.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "core/files/little_endian.h"
+
+namespace dm {
+namespace {
+
+// A value search never starts at or below this position.
+constexpr std::int64_t kNoValueSearch = 10000;
+
+// The first marker from first to last that has its offset byte inside the
+// file. A marker nearer the start has none and passes as a miss.
+std::optional<std::int64_t> firstMarker(OpenSave& save, ByteView marker, std::int64_t first,
+                                        std::int64_t last, SearchProgress& progress,
+                                        std::size_t block) {
+  while (first <= last) {
+    const auto match = searchForward(*save.file, save.size, marker, first, last, progress, block);
+    if (!match || *match >= kOffsetByteBack) return match;
+    progress.reached(*match);
+    first = *match + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 4> encodeBalance(std::int32_t balance) {
+  std::array<std::uint8_t, 4> bytes{};
+  storeLittleEndian(bytes, static_cast<std::uint32_t>(balance));
+  return bytes;
+}
+
+bool findMoneyMarker(FileSystem& files, const std::string& savePath, const TextTable& table,
+                     SearchState& search, MoneyState& money, SearchProgress& progress,
+                     std::size_t block) {
+  std::int64_t p = search.hero(1).origin();
+  const std::string& marker = table.moneyMarker;
+  money.field = MoneyField::notFound();
+  OpenSave save = openSave(files, savePath);
+  if (save.size > 0) {
+    // The last position examined is the one whose bytes reach the end.
+    const std::int64_t first = p + 1;
+    const std::int64_t last = std::max(first, save.size - std::ssize(marker));
+    const auto match = firstMarker(save, bytesOf(marker), first, last, progress, block);
+    p = last;
+    if (match) {
+      p = *match - kOffsetByteBack;
+      const std::uint8_t offset = readPadded(*save.file, p, 1)[0];
+      const std::int64_t field = *match + offset;
+      money.field = MoneyField::foundAt(field);
+      money.storedBalance = loadInt32(readPadded(*save.file, field, 4));
+      progress.reached(p);
+    }
+  }
+  search.lastPositionTried = p;
+  save.file->close();
+  return money.field.found();
+}
+
+BalanceSearch findBalance(FileSystem& files, const std::string& savePath, SearchState& search,
+                          MoneyState& money, SearchProgress& progress, std::size_t block) {
+  OpenSave save = openSave(files, savePath);
+  const std::int64_t first = search.lastPositionTried;
+  if (first <= kNoValueSearch) {
+    save.file->close();
+    return BalanceSearch::kNoStart;
+  }
+  // Each position shows before it is compared.
+  const std::int64_t last = std::min(first, kValueSearchFloor);
+  const auto needle = encodeBalance(money.typedBalance);
+  const auto match = searchBackward(*save.file, save.size, needle, first, last, progress, block);
+  BalanceSearch result = BalanceSearch::kNotFound;
+  if (match) {
+    progress.reached(*match);
+    search.lastPositionTried = *match;
+    money.field = MoneyField::foundAt(*match);
+    money.storedBalance = money.typedBalance;
+    result = BalanceSearch::kFound;
+  } else {
+    search.lastPositionTried = last - 1;
+  }
+  save.file->close();
+  return result;
+}
+
+void writeBalance(FileSystem& files, const std::string& savePath, std::int64_t position,
+                  std::int32_t balance) {
+  auto file = files.open(savePath, Access::kReadWrite);
+  writeInside(*file, position, encodeBalance(balance));
+  file->sync();
+  file->close();
+}
+
+}  // namespace dm

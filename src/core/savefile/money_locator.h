@@ -1,0 +1,54 @@
+// Finding the party's money field: by the money marker, or by the balance
+// the player says the party has; and writing a new balance there.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/files/file_system.h"
+#include "core/savefile/byte_search.h"
+#include "core/savefile/money_state.h"
+#include "core/savefile/search_progress.h"
+#include "core/savefile/search_state.h"
+#include "core/text/text_table.h"
+
+namespace dm {
+
+// Searches forwards from one byte after the lead hero's position for the
+// money marker. Found: the byte 8 before the marker says how far behind the
+// marker's start the field lies; money.field and money.storedBalance are set
+// and the last position tried is the offset byte's. Not found: the field is
+// not found, and the last position tried, where the value search starts, is
+// the last one examined. Returns whether the field was found.
+bool findMoneyMarker(FileSystem& files, const std::string& savePath, const TextTable& table,
+                     SearchState& search, MoneyState& money, SearchProgress& progress,
+                     std::size_t block = kSearchBlock);
+
+// The byte that says how far behind the marker's start the balance lies
+// stands this many bytes before the marker.
+constexpr std::int64_t kOffsetByteBack = 8;
+
+enum class BalanceSearch { kNoStart, kFound, kNotFound };
+
+// The value search examines no window below this position.
+constexpr std::int64_t kValueSearchFloor = 11000;
+
+// Searches backwards from the last position tried down to 11000 for the four
+// bytes of money.typedBalance. kNoStart: that position was 10000 or less and
+// nothing was examined. kFound: the highest match became the money field,
+// its stored balance and the last position tried.
+BalanceSearch findBalance(FileSystem& files, const std::string& savePath, SearchState& search,
+                          MoneyState& money, SearchProgress& progress,
+                          std::size_t block = kSearchBlock);
+
+// Writes balance as the four bytes of the money field at position, dropping
+// those past the end of the file, and flushes the save to disk.
+void writeBalance(FileSystem& files, const std::string& savePath, std::int64_t position,
+                  std::int32_t balance);
+
+// The balance as the save stores it: four bytes, little-endian.
+std::array<std::uint8_t, 4> encodeBalance(std::int32_t balance);
+
+}  // namespace dm

@@ -1,0 +1,42 @@
+#include "core/savefile/slot_catalogue.h"
+
+#include <vector>
+
+#include "core/files/file_error.h"
+
+namespace dm {
+
+std::string titleCharacter(std::uint8_t b) {
+  if (b <= 0x9F) return std::string(1, static_cast<char>(b));
+  if (b == 0xA8) return "\xF0";  // Ё
+  if (b == 0xB8) return "\xF1";  // ё
+  if (b >= 0xC0 && b <= 0xEF) return std::string(1, static_cast<char>(b - 64));
+  if (b >= 0xF0) return std::string(1, static_cast<char>(b - 16));
+  return {};
+}
+
+std::string probeSlot(FileSystem& files, const TextTable& table, int slot,
+                      SlotCatalogue& catalogue) {
+  SlotPresence& presence = catalogue.presence[static_cast<std::size_t>(slot - 1)];
+  presence = SlotPresence::kAbsent;
+  const std::string& name = table.slotFiles[static_cast<std::size_t>(slot - 1)];
+  if (!isPlainFileName(name) || !files.isRegularFile(name)) return "empty slot";
+  std::unique_ptr<OpenFile> file;
+  try {
+    file = files.open(name, Access::kReadOnly);
+  } catch (const FileError&) {
+    return "empty slot";  // a file we may not read is no save we can edit
+  }
+  std::uint8_t count = 0;
+  file->readAt(kTitleCountAt, std::span(&count, 1));
+  // A file that ends inside the title gives only the bytes it has.
+  std::vector<std::uint8_t> bytes(count > 1 ? count - 1u : 0u);
+  bytes.resize(file->readAt(kTitleAt, bytes));
+  std::string title;
+  for (std::uint8_t b : bytes) title += titleCharacter(b);
+  presence = SlotPresence::kPresent;
+  file->close();
+  return title;
+}
+
+}  // namespace dm

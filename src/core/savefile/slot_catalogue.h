@@ -1,0 +1,38 @@
+// Which save slots have a file, and the title each save carries.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/files/file_system.h"
+#include "core/savefile/save_slots.h"
+#include "core/text/text_table.h"
+
+namespace dm {
+
+// Where a save keeps its title: a count byte that covers the text and one
+// byte more, then the text in code page 1251.
+constexpr std::size_t kTitleCountAt = 24;
+constexpr std::size_t kTitleAt = 28;
+
+enum class SlotPresence { kNotProbed, kAbsent, kPresent };
+
+struct SlotCatalogue {
+  std::array<SlotPresence, kSlotCount> presence{};  // slot k at index k - 1
+
+  bool slotPresent(int slot) const {
+    return presence[static_cast<std::size_t>(slot - 1)] == SlotPresence::kPresent;
+  }
+};
+
+// The title of slot 1 to 8 in code page 866, or "empty slot". Probes the
+// file the table names for the slot; records whether it is there. Only
+// reads; the file is opened read-only.
+std::string probeSlot(FileSystem& files, const TextTable& table, int slot,
+                      SlotCatalogue& catalogue);
+
+// A save title byte (code page 1251) as code page 866: one byte or none.
+std::string titleCharacter(std::uint8_t byte);
+
+}  // namespace dm

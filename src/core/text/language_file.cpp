@@ -1,0 +1,44 @@
+#include "core/text/language_file.h"
+
+#include <cerrno>
+
+#include "core/files/file_error.h"
+
+#ifndef DM_DATA_DIR
+#define DM_DATA_DIR "share/dunmarrow-ce"
+#endif
+
+namespace dm {
+
+LanguageFile decodeLanguageFile(std::span<const std::uint8_t, kLanguageFileSize> bytes) {
+  return LanguageFile{decodeTextTable(bytes.first<kTextTableSize>()),
+                      decodeTextTable(bytes.last<kTextTableSize>())};
+}
+
+std::vector<std::uint8_t> encodeLanguageFile(const LanguageFile& file) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kLanguageFileSize);
+  for (const TextTable* table : {&file.russian, &file.english}) {
+    const auto encoded = encodeTextTable(*table);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  }
+  return bytes;
+}
+
+LanguageFile loadLanguageFile(FileSystem& files, const std::string& path) {
+  if (!files.isRegularFile(path)) {
+    throw FileError(path, "open",
+                    "there is no such file here; a default copy is installed as " DM_DATA_DIR
+                    "/language.dat");
+  }
+  auto file = files.open(path, Access::kReadOnly);
+  std::vector<std::uint8_t> bytes(kLanguageFileSize);
+  if (file->readAt(0, bytes) < kLanguageFileSize) {
+    throw FileError(path, "read",
+                    "the file is shorter than " + std::to_string(kLanguageFileSize) + " bytes");
+  }
+  file->close();
+  return decodeLanguageFile(std::span<const std::uint8_t, kLanguageFileSize>(bytes));
+}
+
+}  // namespace dm

@@ -1,0 +1,30 @@
+// language.dat: the Russian text table followed by the English one, read
+// once at start-up.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/files/file_system.h"
+#include "core/text/text_table.h"
+
+namespace dm {
+
+constexpr std::size_t kLanguageFileSize = 2 * kTextTableSize;
+
+struct LanguageFile {
+  TextTable russian;
+  TextTable english;
+  bool operator==(const LanguageFile&) const = default;
+};
+
+LanguageFile decodeLanguageFile(std::span<const std::uint8_t, kLanguageFileSize> bytes);
+std::vector<std::uint8_t> encodeLanguageFile(const LanguageFile& file);
+
+// Opens the file read-only (nothing ever writes it) and reads its first 7786
+// bytes; the rest plays no part. Missing, unreadable or short: FileError.
+LanguageFile loadLanguageFile(FileSystem& files, const std::string& path);
+
+}  // namespace dm

@@ -1,0 +1,286 @@
+#include "terminal/console/key_decoder.h"
+
+#include <array>
+
+#include "core/text/cp866.h"
+#include "core/text/utf8.h"
+#include "terminal/console/console.h"
+
+namespace dm {
+namespace {
+
+using Keys = KeyDecoder::Keys;
+
+constexpr std::uint8_t kEscByte = 0x1B;
+constexpr std::uint8_t kDel = 0x7F;
+constexpr std::uint8_t kShiftTabScan = 15;
+constexpr std::uint8_t kAltOScan = 24;
+// Longer escape sequences than this are no key; they are dropped.
+// An unfinished sequence is kept until its final byte or the timeout, however
+// it was split across reads; past this size it is dropped whole.
+constexpr std::size_t kMaxPending = 64 * 1024;
+
+// One step of decoding: the bytes it used, or that the input ends inside it.
+struct Step {
+  std::size_t length = 0;
+  bool incomplete = false;
+};
+
+constexpr Step kNeedMore{0, true};
+
+std::uint8_t byteAt(std::string_view in, std::size_t k) { return static_cast<std::uint8_t>(in[k]); }
+
+void pushScan(Keys& keys, std::uint8_t code) {
+  keys.push_back(0);
+  keys.push_back(code);
+}
+
+std::optional<std::uint8_t> altScan(std::uint8_t ch) {
+  if (ch >= '1' && ch <= '9') return static_cast<std::uint8_t>(120 + (ch - '1'));
+  if (ch == '0') return 129;
+  if (ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
+  // The letter rows of the PC keyboard and the scan code each row starts at.
+  constexpr std::array<std::string_view, 3> kRows = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  constexpr std::array<std::uint8_t, 3> kFirst = {16, 30, 44};
+  for (std::size_t r = 0; r < kRows.size(); ++r) {
+    const auto at = kRows[r].find(static_cast<char>(ch));
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kFirst[r] + at);
+  }
+  return std::nullopt;
+}
+
+// The VT220 "CSI n ~" keys (with rxvt's Home 7 and End 8).
+std::optional<std::uint8_t> tildeScan(int n) {
+  if (n >= 11 && n <= 15) return static_cast<std::uint8_t>(scan::kF1 + (n - 11));
+  if (n >= 17 && n <= 21) return static_cast<std::uint8_t>(scan::kF1 + 5 + (n - 17));
+  switch (n) {
+    case 1:
+    case 7:
+      return scan::kHome;
+    case 2:
+      return scan::kInsert;
+    case 3:
+      return scan::kDelete;
+    case 4:
+    case 8:
+      return scan::kEnd;
+    case 5:
+      return scan::kPageUp;
+    case 6:
+      return scan::kPageDown;
+    case 23:
+      return scan::kF11;
+    case 24:
+      return scan::kF12;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Keys named by the final letter of a CSI or SS3 sequence; rxvt sends the
+// lower-case arrows with Shift or Ctrl held.
+std::optional<std::uint8_t> letterScan(std::uint8_t final) {
+  switch (final) {
+    case 'A':
+    case 'a':
+      return scan::kUp;
+    case 'B':
+    case 'b':
+      return scan::kDown;
+    case 'C':
+    case 'c':
+      return scan::kRight;
+    case 'D':
+    case 'd':
+      return scan::kLeft;
+    case 'H':
+      return scan::kHome;
+    case 'F':
+      return scan::kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return static_cast<std::uint8_t>(scan::kF1 + (final - 'P'));
+    case 'Z':
+      return kShiftTabScan;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The first number of a parameter string, 1 when it is left out; empty for
+// the private forms ("<", "?" ...) that only mouse and status reports use.
+std::optional<int> firstParameter(std::string_view params) {
+  if (!params.empty() && params.front() >= '<') return std::nullopt;
+  int value = 0;
+  bool any = false;
+  for (char c : params) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    any = true;
+    if (value > 9999) return std::nullopt;
+  }
+  return any ? value : 1;
+}
+
+// Keys sent in the application keypad mode.
+std::optional<std::uint8_t> keypadChar(std::uint8_t final) {
+  constexpr std::string_view kKeypad = "*+,-./0123456789";  // 'j' to 'y'
+  if (final >= 'j' && final <= 'y') return static_cast<std::uint8_t>(kKeypad[final - 'j']);
+  if (final == 'M') return kEnter;
+  if (final == 'X') return '=';
+  return std::nullopt;
+}
+
+// "ESC [": parameters, intermediates, one final byte. Modifier parameters
+// ("1;5A") give the plain key.
+Step decodeCsi(std::string_view in, Keys& keys) {
+  std::size_t k = 2;
+  if (in.size() <= k) return kNeedMore;
+  if (in[k] == '[') {  // the Linux console's F1 to F5: "ESC [ [ A"
+    if (in.size() <= k + 1) return kNeedMore;
+    const std::uint8_t final = byteAt(in, k + 1);
+    if (final >= 'A' && final <= 'E')
+      pushScan(keys, static_cast<std::uint8_t>(scan::kF1 + final - 'A'));
+    return {k + 2};
+  }
+  while (k < in.size() && byteAt(in, k) >= 0x30 && byteAt(in, k) <= 0x3F) ++k;
+  const std::size_t paramsEnd = k;
+  // rxvt ends Shift-modified keys with "$", which ECMA-48 counts as an
+  // intermediate byte; taken as a final here.
+  while (k < in.size() && byteAt(in, k) >= 0x20 && byteAt(in, k) <= 0x2F && in[k] != '$') ++k;
+  if (k >= in.size()) return kNeedMore;
+  const std::uint8_t final = byteAt(in, k);
+  if (final != '$' && (final < 0x40 || final > 0x7E)) return {k};  // broken: dropped
+  const std::string_view params = in.substr(2, paramsEnd - 2);
+  const bool plain = k == paramsEnd;
+  if (final == 'M' && params.empty() && plain) {  // X10 mouse report: three bytes follow
+    return in.size() < k + 4 ? kNeedMore : Step{k + 4};
+  }
+  const auto first = firstParameter(params);
+  if (first && plain) {
+    std::optional<std::uint8_t> code;
+    if (final == '~' || final == '^' || final == '@' || final == '$') {
+      code = tildeScan(*first);
+    } else if (*first == 1) {
+      code = letterScan(final);
+    }
+    if (code) pushScan(keys, *code);
+  }
+  return {k + 1};
+}
+
+// "ESC O": an optional modifier digit, then the final byte.
+Step decodeSs3(std::string_view in, Keys& keys) {
+  std::size_t k = 2;
+  while (k < in.size() && in[k] >= '0' && in[k] <= '9') ++k;
+  if (k >= in.size()) return kNeedMore;
+  const std::uint8_t final = byteAt(in, k);
+  if (final < 0x40 || final > 0x7E) return {k};
+  if (const auto code = letterScan(final); code && final != 'Z') {
+    pushScan(keys, *code);
+  } else if (const auto ch = keypadChar(final)) {
+    keys.push_back(*ch);
+  }
+  return {k + 1};
+}
+
+// A character of several bytes; it gives its code page 866 byte, or nothing
+// when code page 866 lacks it. A broken character is dropped up to the byte
+// that broke it, which is then decoded on its own.
+Step decodeCharacter(std::string_view in, Keys* keys) {
+  const Utf8Char ch = decodeUtf8(in);
+  if (ch.status == Utf8Char::Status::kIncomplete) return kNeedMore;
+  if (ch.status == Utf8Char::Status::kComplete && keys != nullptr) {
+    if (const auto byte = unicodeToCp866(ch.value); byte && *byte >= 0x80) keys->push_back(*byte);
+  }
+  return {ch.length};
+}
+
+Step decodeEscape(std::string_view in, Keys& keys) {
+  if (in.size() < 2) return kNeedMore;
+  const std::uint8_t next = byteAt(in, 1);
+  if (next == kEscByte) {  // Esc pressed twice: the first is the Esc key
+    keys.push_back(kEsc);
+    return {1};
+  }
+  if (next == '[') return decodeCsi(in, keys);
+  if (next == 'O') return decodeSs3(in, keys);
+  if (const auto code = altScan(next)) {
+    pushScan(keys, *code);
+    return {2};
+  }
+  if (next >= 0x80) {  // Alt with a non-ASCII letter: no PC key
+    const Step ch = decodeCharacter(in.substr(1), nullptr);
+    return ch.incomplete ? ch : Step{1 + ch.length};
+  }
+  return {2};
+}
+
+Step decodeAt(std::string_view in, Keys& keys) {
+  const std::uint8_t b = byteAt(in, 0);
+  if (b == kEscByte) return decodeEscape(in, keys);
+  if (b >= 0x80) return decodeCharacter(in, &keys);
+  if (b == '\r' || b == '\n') {
+    keys.push_back(kEnter);
+  } else if (b == kDel || b == kBackspace) {
+    keys.push_back(kBackspace);
+  } else if (b != 0) {  // a 0 would pose as the start of a two-result key
+    keys.push_back(b);
+  }
+  return {1};
+}
+
+// What an unfinished sequence means once no more bytes came: an Esc on its
+// own is the Esc key, "ESC O" is Alt+O, anything else is dropped.
+std::size_t resolveUnfinished(std::string_view rest, Keys& keys) {
+  if (rest.size() == 1 && byteAt(rest, 0) == kEscByte) {
+    keys.push_back(kEsc);
+    return 1;
+  }
+  if (rest == "\x1bO") pushScan(keys, kAltOScan);
+  return rest.size();
+}
+
+}  // namespace
+
+KeyDecoder::Keys KeyDecoder::feed(std::string_view bytes, Time now) {
+  Keys keys = expire(now);
+  if (bytes.empty()) return keys;
+  pending_.append(bytes);
+  lastByte_ = now;
+  decode(false, keys);
+  return keys;
+}
+
+KeyDecoder::Keys KeyDecoder::expire(Time now) {
+  Keys keys;
+  if (!pending_.empty() && now - lastByte_ >= kTimeout) decode(true, keys);
+  return keys;
+}
+
+std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
+  if (pending_.empty()) return std::nullopt;
+  return lastByte_ + kTimeout;
+}
+
+void KeyDecoder::decode(bool final, Keys& keys) {
+  std::size_t at = 0;
+  while (at < pending_.size()) {
+    const std::string_view rest = std::string_view(pending_).substr(at);
+    const Step step = decodeAt(rest, keys);
+    if (!step.incomplete) {
+      at += step.length;
+    } else if (rest.size() > kMaxPending) {
+      at = pending_.size();  // no terminal sends this much: garbage, dropped whole
+    } else if (final) {
+      at += resolveUnfinished(rest, keys);
+    } else {
+      break;
+    }
+  }
+  pending_.erase(0, at);
+}
+
+}  // namespace dm

@@ -1,0 +1,50 @@
+// The keyboard line buffer behind read number: lines typed with echo, words
+// taken from them one at a time, the rest of a line kept for the next number.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "terminal/console/screen.h"
+
+namespace dm {
+
+class LineInput {
+ public:
+  using KeySource = std::function<std::uint8_t()>;
+
+  static constexpr std::size_t kMaxLine = 126;
+  static constexpr std::size_t kMaxWord = 32;
+
+  LineInput(Screen& screen, KeySource nextKey) : screen_(screen), nextKey_(std::move(nextKey)) {}
+
+  std::int32_t readNumber(std::int32_t min, std::int32_t max);
+
+ private:
+  // Where a typed line began, so its echo can be found after scrolling.
+  struct LineStart {
+    int column = 1;
+    int row = 1;
+    long scrolls = 0;
+  };
+
+  void readLine();
+  void append(std::uint8_t ch);
+  void removeLast();
+  void recallFromPrevious(std::size_t count);
+  int echoIndex(std::size_t k) const;
+  void blankEcho(std::size_t from, std::size_t to);
+  bool atEnd() const { return next_ >= buffer_.size(); }
+
+  Screen& screen_;
+  KeySource nextKey_;
+  std::string buffer_;  // the last line with its line end
+  std::size_t next_ = 0;
+  std::string typing_;    // the line being typed
+  std::string previous_;  // the last line that ended with Enter
+  LineStart start_;
+  bool fromTypedLine_ = false;
+};
+
+}  // namespace dm

@@ -1,0 +1,305 @@
+#include "terminal/console/terminal_session.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace dm {
+namespace {
+
+// The only thing a signal handler may touch is static storage: so the
+// signals that came wait here until the program looks at them. One session
+// at a time is open, and only it reads and clears them.
+struct SignalFlags {
+  std::atomic<int> end{0};  // the signal that ends the program
+  std::atomic<bool> stop{false};
+  std::atomic<bool> resumed{false};
+  std::atomic<bool> resized{false};
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+constinit SignalFlags gSignals;
+constinit std::atomic<bool> gSessionOpen{false};
+
+constexpr std::array kHookedSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                       SIGTSTP, SIGCONT, SIGWINCH};
+
+void onSignal(int signal) {
+  switch (signal) {
+    case SIGTSTP:
+      gSignals.stop = true;
+      break;
+    case SIGCONT:
+      gSignals.resumed = true;
+      break;
+    case SIGWINCH:
+      gSignals.resized = true;
+      break;
+    default:
+      gSignals.end = signal;
+  }
+}
+
+bool signalCame() {
+  return gSignals.end != 0 || gSignals.stop || gSignals.resumed || gSignals.resized;
+}
+
+bool setModes(const termios& modes) { return ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) == 0; }
+
+[[noreturn]] void throwSystemError(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// The modes the program needs; failing to set them leaves no usable screen.
+void requireModes(const termios& modes) {
+  if (!setModes(modes)) throwSystemError("setting the terminal modes");
+}
+
+void requireAction(int signal, const struct sigaction* action, struct sigaction* old) {
+  if (::sigaction(signal, action, old) != 0) throwSystemError("hooking a signal");
+}
+
+void requireMask(int how, const sigset_t* set, sigset_t* old) {
+  const int error = ::pthread_sigmask(how, set, old);
+  if (error != 0) throw std::system_error(error, std::generic_category(), "blocking signals");
+}
+
+// Whether the program holds the terminal; in the background every change of
+// it would stop the program (SIGTTOU) instead.
+bool inForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+// The glyphs and the keyboard decoder speak UTF-8: without a UTF-8 locale
+// in the environment, the C one in UTF-8 stands in.
+void chooseLocale() {
+  std::setlocale(LC_ALL, "");
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+Interrupted::Interrupted(int signal)
+    : std::runtime_error("interrupted by signal " + std::to_string(signal)), signal_(signal) {}
+
+TerminalSession::TerminalSession() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    throw std::runtime_error("the editor needs a terminal");
+  }
+  if (gSessionOpen.exchange(true)) throw std::logic_error("a terminal session is already open");
+  open_ = true;
+  try {
+    oldLocale_ = std::setlocale(LC_ALL, nullptr);
+    chooseLocale();
+    if (::tcgetattr(STDIN_FILENO, &shellModes_) != 0) {
+      throw std::system_error(errno, std::generic_category(), "reading the terminal modes");
+    }
+    modesSaved_ = true;
+    // Before curses starts, so that it leaves these signals to us.
+    hookSignals();
+    startCurses();
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void TerminalSession::close() {
+  if (!open_) return;
+  open_ = false;
+  // Ended while stopped by Ctrl+Z: the terminal is the shell's already, and
+  // touching it from the background would only stop the program again.
+  const bool restore = inForeground() && !isendwin();
+  if (curses_ != nullptr) {
+    if (restore) {
+      curs_set(1);
+      endwin();
+    }
+    delscreen(curses_);
+    curses_ = nullptr;
+  }
+  if (modesSaved_ && inForeground() && !setModes(shellModes_)) {
+    restoreProblem_ = std::string("the terminal modes could not be put back: ") +
+                      std::strerror(errno) + " (\"stty sane\" puts them right)";
+  }
+  unhookSignals();
+  if (!oldLocale_.empty()) std::setlocale(LC_ALL, oldLocale_.c_str());
+  gSessionOpen = false;
+}
+
+void TerminalSession::startCurses() {
+  curses_ = newterm(nullptr, stdout, stdin);
+  if (curses_ == nullptr) throw std::runtime_error("the terminal type (TERM) is not known");
+  set_term(curses_);
+  // A terminal that cannot place the cursor (TERM=dumb) cannot show the screen.
+  const char* place = tigetstr("cup");
+  // terminfo marks a capability that is no string with the address -1.
+  if (place == nullptr ||
+      place == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+    throw std::runtime_error("the terminal (TERM) cannot place the cursor");
+  }
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  // Curses would cut a frame short while keys wait; every frame must show
+  // the whole model.
+  typeahead(-1);
+  curs_set(1);
+  // cbreak leaves flow control on and Ctrl+V/Ctrl+O to the terminal; the
+  // number input needs Ctrl+S. ISIG stays: Ctrl+C and Ctrl+Z are signals.
+  termios modes{};
+  if (::tcgetattr(STDIN_FILENO, &modes) != 0) throwSystemError("reading the terminal modes");
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+  modes.c_lflag |= ISIG;
+  requireModes(modes);
+  programModes_ = modes;
+  def_prog_mode();
+  setUpColours();
+}
+
+void TerminalSession::setUpColours() {
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= pairCount(ColourDepth::kSixteen)) {
+    depth_ = ColourDepth::kSixteen;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= pairCount(ColourDepth::kEight)) {
+    depth_ = ColourDepth::kEight;
+  } else {
+    return;
+  }
+  // Pair 0 becomes real black on black, not the terminal's own colours.
+  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  for (int pair = 1; pair < pairCount(depth_); ++pair) {
+    const PairColours colours = pairColours(pair, depth_);
+    init_pair(static_cast<short>(pair), static_cast<short>(colours.fg),
+              static_cast<short>(colours.bg));
+  }
+}
+
+void TerminalSession::hookSignals() {
+  gSignals.end = 0;
+  gSignals.stop = gSignals.resumed = gSignals.resized = false;
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a waiting read ends with EINTR
+  for (const int signal : kHookedSignals) {
+    struct sigaction old {};
+    requireAction(signal, nullptr, &old);
+    // A signal the shell had us ignore (nohup, a background job) stays so.
+    const bool notices = signal == SIGWINCH || signal == SIGCONT;
+    if (old.sa_handler == SIG_IGN && !notices) continue;
+    requireAction(signal, &action, nullptr);
+    oldActions_.emplace_back(signal, old);
+  }
+}
+
+void TerminalSession::unhookSignals() {
+  // Putting back a handler that was in place cannot fail for a valid signal;
+  // should it, the rest are put back all the same.
+  for (const auto& [signal, old] : oldActions_) ::sigaction(signal, &old, nullptr);
+  oldActions_.clear();
+}
+
+bool TerminalSession::fitsScreen() const { return LINES >= kRows && COLS >= kColumns; }
+
+TerminalSession::Wait TerminalSession::waitForInput(
+    std::optional<std::chrono::milliseconds> timeout) {
+  sigset_t hooked;
+  sigemptyset(&hooked);
+  for (const auto& [signal, old] : oldActions_) sigaddset(&hooked, signal);
+  sigset_t before;
+  // Held back between the look at the flags and the wait, the signals can
+  // only arrive while ppoll waits, and then they end the wait.
+  requireMask(SIG_BLOCK, &hooked, &before);
+  if (signalCame()) {
+    requireMask(SIG_SETMASK, &before, nullptr);
+    return Wait::kSignal;
+  }
+  pollfd keyboard{STDIN_FILENO, POLLIN, 0};
+  timespec limit{};
+  if (timeout) {
+    const long long ms = std::max<long long>(timeout->count(), 0);
+    limit.tv_sec = static_cast<time_t>(ms / 1000);
+    limit.tv_nsec = static_cast<long>(ms % 1000 * 1000000);
+  }
+  const int ready = ::ppoll(&keyboard, 1, timeout ? &limit : nullptr, &before);
+  const int error = errno;
+  requireMask(SIG_SETMASK, &before, nullptr);
+  if (ready > 0) return Wait::kInput;
+  if (ready == 0) return Wait::kTimeout;
+  if (error == EINTR) return Wait::kSignal;
+  throw std::system_error(error, std::generic_category(), "waiting for the keyboard");
+}
+
+std::string TerminalSession::readInput() {
+  std::array<char, 256> buffer{};
+  const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+  if (count > 0) return std::string(buffer.data(), static_cast<std::size_t>(count));
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return {};
+  throw Interrupted(SIGHUP);  // end of input: the terminal is gone
+}
+
+bool TerminalSession::handleSignals() {
+  if (!open_ || !signalCame()) return false;
+  if (const int signal = gSignals.end.exchange(0)) throw Interrupted(signal);
+  bool redraw = false;
+  if (gSignals.stop.exchange(false)) {
+    suspend();
+    // "kill %1" continues a stopped job only so that it can end.
+    if (const int signal = gSignals.end.exchange(0)) throw Interrupted(signal);
+    redraw = true;
+  }
+  if (gSignals.resumed.exchange(false)) {
+    // Stopped some other way than by Ctrl+Z: the shell may have put its own
+    // modes in the meantime.
+    if (inForeground()) requireModes(programModes_);
+    redraw = true;
+  }
+  if (gSignals.resized.exchange(false)) redraw = true;
+  if (redraw) {
+    takeSize();
+    clearok(curscr, TRUE);
+  }
+  return redraw;
+}
+
+void TerminalSession::suspend() {
+  curs_set(1);
+  endwin();
+  // Stopping with the program's modes is better than not stopping: the
+  // shell puts its own back in any case.
+  setModes(shellModes_);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  struct sigaction ours {};
+  requireAction(SIGTSTP, &byDefault, &ours);
+  ::raise(SIGTSTP);  // the program stops here until the shell continues it
+  requireAction(SIGTSTP, &ours, nullptr);
+  gSignals.resumed = false;
+  // Continued to be ended, or in the background: leave the terminal alone;
+  // the next frame takes it back once the program is in the foreground.
+  if (gSignals.end != 0 || !inForeground()) return;
+  wrefresh(stdscr);  // curses goes back to full-screen and to the program's modes
+  requireModes(programModes_);
+}
+
+void TerminalSession::takeSize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+}
+
+}  // namespace dm

@@ -1,0 +1,88 @@
+// Everything the editor changes about the terminal, held in one place so
+// that every way out puts it back: locale, curses, terminal modes and the
+// signal hooks.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "terminal/console/screen_renderer.h"
+
+// ncurses' SCREEN, kept out of this header.
+struct screen;
+
+namespace dm {
+
+// Thrown on the normal path when SIGINT, SIGTERM, SIGHUP or SIGQUIT came (or
+// the terminal went away), so that the program unwinds, the session puts the
+// terminal back, and the program ends with exitStatus().
+class Interrupted : public std::runtime_error {
+ public:
+  explicit Interrupted(int signal);
+  int exitStatus() const { return 128 + signal_; }
+
+ private:
+  int signal_;
+};
+
+class TerminalSession {
+ public:
+  enum class Wait { kInput, kTimeout, kSignal };
+
+  // Takes over the terminal on stdin/stdout, full-screen; throws
+  // std::runtime_error("the editor needs a terminal") when either is none.
+  TerminalSession();
+  ~TerminalSession() { close(); }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Leaves full-screen mode and puts the terminal, the signal handlers and
+  // the locale back as they were. Safe to call more than once.
+  void close();
+  bool isOpen() const { return open_; }
+  // What close could not put back, for a warning; empty when all went well.
+  const std::string& restoreProblem() const { return restoreProblem_; }
+
+  ColourDepth colourDepth() const { return depth_; }
+  // Whether the terminal is large enough for the 80x25 screen.
+  bool fitsScreen() const;
+
+  // Waits until the keyboard sent something, the timeout passed (none: no
+  // limit) or a hooked signal came.
+  Wait waitForInput(std::optional<std::chrono::milliseconds> timeout);
+  // What the keyboard sent; empty if nothing was there. Throws Interrupted
+  // (SIGHUP) when the terminal is gone.
+  std::string readInput();
+
+  // Acts on the signals that came: throws Interrupted for those that end the
+  // program, stops it for Ctrl+Z, takes a new size. True when the whole
+  // screen must be drawn again.
+  bool handleSignals();
+
+ private:
+  void startCurses();
+  void setUpColours();
+  void hookSignals();
+  void unhookSignals();
+  void suspend();
+  void takeSize();
+
+  bool open_ = false;
+  std::string restoreProblem_;
+  std::string oldLocale_;
+  termios shellModes_{};
+  termios programModes_{};
+  bool modesSaved_ = false;
+  std::vector<std::pair<int, struct sigaction>> oldActions_;
+  screen* curses_ = nullptr;
+  ColourDepth depth_ = ColourDepth::kNone;
+};
+
+}  // namespace dm

@@ -1,0 +1,134 @@
+#include "terminal/driver/driver.h"
+
+#include <array>
+#include <string_view>
+
+#include "core/savefile/hero_block.h"
+#include "core/savefile/hero_locator.h"
+#include "core/savefile/save_slots.h"
+#include "terminal/screens/frame.h"
+#include "terminal/screens/hero_menu.h"
+#include "terminal/screens/money_editor.h"
+#include "terminal/screens/parameter_editor.h"
+#include "terminal/screens/progress_line.h"
+#include "terminal/screens/save_menu.h"
+
+namespace dm {
+namespace {
+
+constexpr ScreenPosition kEnglishAt{30, 12};
+constexpr ScreenPosition kRussianAt{30, 13};
+constexpr ScreenPosition kExitAt{30, 15};
+constexpr ScreenPosition kFarewellAt{1, 25};
+
+// Shows the language screen; false when it is left with Esc.
+bool languageScreen(Console& con, RunState& run) {
+  con.setBackground(Colour::kWhite);
+  con.setTextColour(Colour::kBlack);
+  con.clearScreen();
+  writeAt(con, kEnglishAt, Colour::kBlue, "1. English version");
+  writeAt(con, kRussianAt, Colour::kBlue,
+          "2. \x90\xE3\xE1\xE1\xAA\xA0\xEF \xA2\xA5\xE0\xE1\xA8\xEF");
+  writeAt(con, kExitAt, Colour::kRed, "ESC - exit");
+  for (;;) {
+    run.choice.lastKey = con.readKey();
+    if (run.choice.lastKey == '1') {
+      run.table = run.tables.english;
+      return true;
+    }
+    if (run.choice.lastKey == '2') {
+      run.table = run.tables.russian;
+      return true;
+    }
+    if (run.choice.lastKey == kEsc) return false;
+  }
+}
+
+// Shows the save screen and waits for the key of a slot that has a file;
+// false when it is left with Esc.
+bool saveScreen(Console& con, FileSystem& files, RunState& run) {
+  con.clearScreen();
+  drawHeader(con, run.table);
+  drawSaveMenu(con, files, run.table, run.slots);
+  for (;;) {
+    run.choice.lastKey = con.readKey();
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+      if (upperCase(run.choice.lastKey) == slotKey(slot) && run.slots.slotPresent(slot)) {
+        run.savePath = slotFileName(slot);
+      }
+    }
+    if (run.choice.lastKey == kEsc) return false;
+    if (!run.savePath.empty()) return true;
+  }
+}
+
+void leadHeroScan(Console& con, FileSystem& files, RunState& run) {
+  con.clearScreen();
+  ProgressLine progress(con, run.table.heroNames[0] + run.table.heroSearchProgress);
+  findLeadHero(files, run.savePath, run.table, run.search, progress);
+}
+
+void searchHero(Console& con, FileSystem& files, RunState& run, int hero) {
+  con.clearScreen();
+  con.setTextColour(Colour::kBlue);
+  ProgressLine progress(
+      con, run.table.heroNames[static_cast<std::size_t>(hero - 1)] + run.table.heroSearchProgress);
+  findHero(files, run.savePath, run.table, run.search, hero, progress);
+}
+
+void editHero(Console& con, FileSystem& files, RunState& run) {
+  const int hero = run.choice.entry;
+  if (!run.search.hero(hero).searched()) searchHero(con, files, run, hero);
+  if (!run.search.hero(hero).found()) return;
+  const std::int64_t base =
+      heroBlockBase(run.search.hero(hero).position(), heroSearchKey(run.table, hero).size());
+  readHero(files, run.savePath, base, run.hero);
+  run.choice.lastKey = parameterEditor(con, run.table, hero, run.hero, run.level);
+  if (run.choice.lastKey == kEsc) return;
+  writeHero(files, run.savePath, base, run.hero.edited);
+}
+
+void heroLoop(Console& con, FileSystem& files, RunState& run) {
+  for (;;) {
+    run.choice.entry = kNoChoice;
+    con.clearScreen();
+    drawHeader(con, run.table);
+    heroMenu(con, run.table, run.search, run.choice);
+    if (run.choice.entry == kMoneyChoice) {
+      moneyEditor(con, files, run.table, run.savePath, run.search, run.money);
+      continue;
+    }
+    if (run.choice.lastKey == kEsc) return;
+    editHero(con, files, run);
+  }
+}
+
+void farewell(Console& con, const TextTable& table) {
+  con.setBackground(Colour::kBlack);
+  con.clearScreen();
+  con.moveCursor(kFarewellAt);
+  con.setTextColour(Colour::kLightGrey);
+  for (std::string_view line :
+       {std::string_view(), std::string_view("Dunmarrow CE"),
+        std::string_view(table.creditLines[0]), std::string_view(table.creditLines[1]),
+        std::string_view(table.versionLine), std::string_view(table.buildLine), std::string_view(),
+        std::string_view(kSiteLine), std::string_view(kMakersLine)}) {
+    con.write(line);
+    con.endLine();
+  }
+}
+
+}  // namespace
+
+int runEditor(Console& con, FileSystem& files, RunState& run) {
+  run.search.anchorHero = 1;
+  run.table = run.tables.english;
+  if (languageScreen(con, run) && saveScreen(con, files, run)) {
+    leadHeroScan(con, files, run);
+    heroLoop(con, files, run);
+  }
+  farewell(con, run.table);
+  return 0;
+}
+
+}  // namespace dm

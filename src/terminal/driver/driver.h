@@ -1,0 +1,18 @@
+// The order of the screens: language, save, the hero loop and the farewell.
+#pragma once
+
+#include "core/files/file_system.h"
+#include "terminal/console/console.h"
+#include "terminal/driver/run_state.h"
+
+namespace dm {
+
+// Runs from the language screen to the farewell screen; run.tables must be
+// loaded. Returns the exit status, 0.
+int runEditor(Console& con, FileSystem& files, RunState& run);
+
+// The farewell lines that stand in the two rows the implementer words.
+inline constexpr const char* kSiteLine = "Game information: www.dunmarrow.example";
+inline constexpr const char* kMakersLine = "Made by the Dunmarrow CE team";
+
+}  // namespace dm

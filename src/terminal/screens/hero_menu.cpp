@@ -1,0 +1,63 @@
+#include "terminal/screens/hero_menu.h"
+
+#include <algorithm>
+#include <string>
+
+#include "terminal/screens/frame.h"
+
+namespace dm {
+namespace {
+
+constexpr ScreenPosition kFirstEntryAt{8, 10};
+constexpr int kLastEntryRow = 16;
+constexpr int kSecondColumn = 25;
+constexpr ScreenPosition kMoneyEntryAt{8, 18};
+constexpr ScreenPosition kEscHelpAt{8, 20};
+
+std::string entryLabel(int hero) {
+  if (hero <= 9) return std::to_string(hero) + ". ";
+  return std::string(1, static_cast<char>('A' + hero - 10)) + ". ";
+}
+
+// The hero or the money a key chooses, kNoChoice for none.
+int chosenBy(std::uint8_t key) {
+  if (key >= '1' && key <= '9') return key - '0';
+  const std::uint8_t letter = upperCase(key);
+  if (letter >= 'A' && letter <= 'D') return 10 + (letter - 'A');
+  if (letter == 'M') return kMoneyChoice;
+  return kNoChoice;
+}
+
+void drawEntries(Console& con, const TextTable& table, const SearchState& search) {
+  // The table has room for 13 heroes, whatever hn claims.
+  const int count = std::clamp<int>(table.heroCount, 0, kHeroes);
+  ScreenPosition at = kFirstEntryAt;
+  for (int hero = 1; hero <= count; ++hero) {
+    const bool missing = search.hero(hero).state() == HeroPosition::State::kNotFound;
+    con.setTextColour(missing ? Colour::kDarkGrey : Colour::kBlack);
+    con.moveCursor(at);
+    con.write(entryLabel(hero));
+    con.write(table.heroNames[static_cast<std::size_t>(hero - 1)]);
+    if (++at.row > kLastEntryRow) at = {kSecondColumn, kFirstEntryAt.row};
+  }
+}
+
+}  // namespace
+
+std::uint8_t upperCase(std::uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 32) : key;
+}
+
+void heroMenu(Console& con, const TextTable& table, const SearchState& search, Choice& choice) {
+  writeAt(con, kHeadingAt, Colour::kBlue, table.heroMenuHeading);
+  drawEntries(con, table, search);
+  writeAt(con, kMoneyEntryAt, Colour::kBlack, "M. ");
+  con.write(table.moneyEntry);
+  writeAt(con, kEscHelpAt, Colour::kRed, table.escHelp);
+  do {
+    choice.lastKey = con.readKey();
+    if (const int chosen = chosenBy(choice.lastKey)) choice.entry = chosen;
+  } while (choice.lastKey != kEsc && choice.entry == kNoChoice);
+}
+
+}  // namespace dm

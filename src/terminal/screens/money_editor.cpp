@@ -1,0 +1,109 @@
+#include "terminal/screens/money_editor.h"
+
+#include <limits>
+
+#include "core/savefile/money_locator.h"
+#include "terminal/screens/frame.h"
+#include "terminal/screens/hero_menu.h"
+#include "terminal/screens/progress_line.h"
+
+namespace dm {
+namespace {
+
+constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+
+// The account page.
+constexpr ScreenPosition kFieldLineAt{3, 8};
+constexpr ScreenPosition kStoredBalanceAt{5, 10};
+constexpr ScreenPosition kNewBalanceAt{5, 12};
+// The question whether to search by value.
+constexpr ScreenPosition kNoMarkerAt{3, 8};
+constexpr ScreenPosition kQuestionAt{3, 10};
+constexpr ScreenPosition kCurrentBalanceAt{5, 12};
+// The failure page.
+constexpr ScreenPosition kFailureHeadingAt{3, 2};
+constexpr ScreenPosition kFailureHintAt{3, 3};
+constexpr ScreenPosition kPressAnyKeyAt{3, 5};
+
+void accountPage(Console& con, FileSystem& files, const TextTable& table,
+                 const std::string& savePath, MoneyState& money) {
+  const std::int64_t position = money.field.position();
+  writeAt(con, kFieldLineAt, Colour::kBlue, table.moneyFieldLabel);
+  con.writeNumber(position);
+  writeAt(con, kStoredBalanceAt, Colour::kDarkGrey, table.storedBalanceLabel);
+  con.writeNumber(money.storedBalance);
+  drawWarning(con, table);
+  writeAt(con, kNewBalanceAt, Colour::kBlack, table.newBalancePrompt);
+  money.typedBalance = con.readNumber(kMin32, kMax32);
+  writeBalance(files, savePath, position, money.typedBalance);
+  money.storedBalance = money.typedBalance;
+}
+
+void failurePage(Console& con, const TextTable& table) {
+  con.clearScreen();
+  writeAt(con, kFailureHeadingAt, Colour::kRed, table.balanceNotFound);
+  writeAt(con, kFailureHintAt, Colour::kRed, table.balanceNotFoundHint);
+  writeAt(con, kPressAnyKeyAt, Colour::kCyan, table.pressAnyKey);
+  // The key is left for the hero menu, which takes it as its first choice.
+  con.waitForKey();
+}
+
+// Only Y and N answer; every other key is ignored.
+bool askSearchByValue(Console& con, const TextTable& table) {
+  writeAt(con, kNoMarkerAt, Colour::kLightRed, table.noMoneyMarker);
+  writeAt(con, kQuestionAt, Colour::kBlue, table.searchByValueQuestion);
+  for (;;) {
+    const std::uint8_t answer = upperCase(con.readKey());
+    if (answer == 'N') return false;
+    if (answer == 'Y') return true;
+  }
+}
+
+void searchByValue(Console& con, FileSystem& files, const TextTable& table,
+                   const std::string& savePath, SearchState& search, MoneyState& money) {
+  if (!askSearchByValue(con, table)) return;
+  writeAt(con, kCurrentBalanceAt, Colour::kBlue, table.currentBalancePrompt);
+  money.typedBalance = con.readNumber(kMin32, kMax32);
+  con.clearScreen();
+  ProgressLine progress(con, table.moneySearchProgress);
+  switch (findBalance(files, savePath, search, money, progress)) {
+    case BalanceSearch::kNoStart:
+      return;
+    case BalanceSearch::kFound:
+      con.clearScreen();
+      drawHeader(con, table);
+      con.setTextColour(Colour::kBlue);
+      accountPage(con, files, table, savePath, money);
+      return;
+    case BalanceSearch::kNotFound:
+      failurePage(con, table);
+      return;
+  }
+}
+
+void markerScan(Console& con, FileSystem& files, const TextTable& table,
+                const std::string& savePath, SearchState& search, MoneyState& money) {
+  con.clearScreen();
+  con.setTextColour(Colour::kBlue);
+  ProgressLine progress(con, table.moneySearchProgress);
+  findMoneyMarker(files, savePath, table, search, money, progress);
+}
+
+}  // namespace
+
+void moneyEditor(Console& con, FileSystem& files, const TextTable& table,
+                 const std::string& savePath, SearchState& search, MoneyState& money) {
+  con.clearScreen();
+  if (!money.field.found()) markerScan(con, files, table, savePath, search, money);
+  con.clearScreen();
+  drawHeader(con, table);
+  con.setTextColour(Colour::kBlue);
+  if (money.field.found()) {
+    accountPage(con, files, table, savePath, money);
+  } else {
+    searchByValue(con, files, table, savePath, search, money);
+  }
+}
+
+}  // namespace dm

@@ -1,0 +1,18 @@
+// The party's money: found by its marker or by its value, then overwritten.
+#pragma once
+
+#include <string>
+
+#include "core/files/file_system.h"
+#include "core/savefile/money_state.h"
+#include "core/savefile/search_state.h"
+#include "core/text/text_table.h"
+#include "terminal/console/console.h"
+
+namespace dm {
+
+// The whole visit of the money editor; it always ends back at the hero menu.
+void moneyEditor(Console& con, FileSystem& files, const TextTable& table,
+                 const std::string& savePath, SearchState& search, MoneyState& money);
+
+}  // namespace dm

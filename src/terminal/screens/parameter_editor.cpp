@@ -1,0 +1,208 @@
+#include "terminal/screens/parameter_editor.h"
+
+#include <array>
+#include <limits>
+#include <string>
+
+#include "terminal/screens/frame.h"
+#include "terminal/screens/hero_menu.h"
+
+namespace dm {
+namespace {
+
+using Member16 = std::int16_t HeroRecord::*;
+
+// The two blocks of rows: where labels, "= " marks and the two value
+// columns stand.
+struct Block {
+  int labelColumn;
+  int markColumn;
+  int readColumn;
+  int editedColumn;
+};
+constexpr Block kLeft{8, 24, 26, 30};
+constexpr Block kRight{40, 56, 58, 65};
+constexpr int kFirstRow = 10;
+constexpr ScreenPosition kTalentLineAt{8, 18};
+constexpr int kMagicPointsRow = 13;
+constexpr int kExperienceRow = 14;
+constexpr int kDerivedRow = 15;  // next level, level, points
+constexpr ScreenPosition kEscHelpAt{8, 20};
+constexpr ScreenPosition kSpaceHelpAt{8, 21};
+constexpr ScreenPosition kEnterHelpAt{8, 22};
+constexpr ScreenPosition kKeyPromptAt{8, 24};
+constexpr ScreenPosition kValuePromptAt{31, 24};
+
+// A value shown in both columns: where, what, and whether it is a percentage.
+struct ValueRow {
+  int row;
+  const Block* block;
+  Member16 field;
+  bool percent;
+};
+
+constexpr std::array<ValueRow, 11> kValueRows = {{
+    {10, &kLeft, &HeroRecord::life, false},
+    {11, &kLeft, &HeroRecord::wisdom, false},
+    {12, &kLeft, &HeroRecord::morale, false},
+    {13, &kLeft, &HeroRecord::accuracy, false},
+    {14, &kLeft, &HeroRecord::strength, false},
+    {15, &kLeft, &HeroRecord::reaction, false},
+    {16, &kLeft, &HeroRecord::dexterity, false},
+    {17, &kLeft, &HeroRecord::drive, false},
+    {10, &kRight, &HeroRecord::spellResist, true},
+    {11, &kRight, &HeroRecord::shockResist, true},
+    {12, &kRight, &HeroRecord::fireResist, true},
+}};
+
+// A 16-bit field edited by a key: its prompt and the current value set with it.
+struct EditKey {
+  std::uint8_t key;
+  int prompt;  // number of the prompt in the table, counted from 1
+  Member16 field;
+  Member16 current;  // nullptr when the field has none
+};
+
+constexpr std::array<EditKey, 12> kEditKeys = {{
+    {'1', 1, &HeroRecord::life, &HeroRecord::currentLife},
+    {'2', 2, &HeroRecord::wisdom, &HeroRecord::currentWisdom},
+    {'3', 3, &HeroRecord::morale, &HeroRecord::currentMorale},
+    {'4', 4, &HeroRecord::accuracy, &HeroRecord::currentAccuracy},
+    {'5', 5, &HeroRecord::strength, &HeroRecord::currentStrength},
+    {'6', 6, &HeroRecord::reaction, &HeroRecord::currentReaction},
+    {'7', 7, &HeroRecord::dexterity, &HeroRecord::currentDexterity},
+    {'8', 8, &HeroRecord::drive, &HeroRecord::currentDrive},
+    {'A', 10, &HeroRecord::spellResist, nullptr},
+    {'B', 11, &HeroRecord::shockResist, nullptr},
+    {'C', 12, &HeroRecord::fireResist, nullptr},
+    // The prompts of D and E lie crosswise to their labels.
+    {'D', 14, &HeroRecord::magicPoints, nullptr},
+}};
+
+constexpr std::uint8_t kExperienceKey = 'E';
+constexpr int kExperiencePrompt = 13;
+constexpr std::uint8_t kTalentKey = '9';
+constexpr std::uint8_t kRestoreKey = ' ';
+
+const std::string& label(const TextTable& table, int k) {
+  return table.parameterLabels[static_cast<std::size_t>(k - 1)];
+}
+
+void drawLabels(Console& con, const TextTable& table, const HeroRecord& read) {
+  con.setTextColour(Colour::kBlack);
+  for (int k = 1; k <= 8; ++k) {
+    const int row = kFirstRow + k - 1;
+    con.moveCursor(kLeft.labelColumn, row);
+    con.writeNumber(k);
+    con.write(". ");
+    con.write(label(table, k));
+    con.moveCursor(kLeft.markColumn, row);
+    con.write("= ");
+  }
+  for (int k = 10; k <= 14; ++k) {
+    const int row = kFirstRow + k - 10;
+    con.moveCursor(kRight.labelColumn, row);
+    con.writeChar(static_cast<std::uint8_t>('A' + k - 10));
+    con.write(". ");
+    con.write(label(table, k));
+    con.moveCursor(kRight.markColumn, row);
+    con.write("= ");
+  }
+  // Offered until the talent has been granted once in the run.
+  if (read.talent == 0) {
+    con.moveCursor(kTalentLineAt);
+    con.write("9. ");
+    con.write(label(table, 9));
+  }
+}
+
+// One column of values: the read ones (grey) or the edited ones (black).
+void drawValues(Console& con, const HeroRecord& record, bool edited) {
+  con.setTextColour(edited ? Colour::kBlack : Colour::kDarkGrey);
+  const std::string mark = edited ? "\xB3 " : "";
+  const auto column = [&](const Block& block) {
+    return edited ? block.editedColumn : block.readColumn;
+  };
+  for (const ValueRow& row : kValueRows) {
+    con.moveCursor(column(*row.block), row.row);
+    con.write(mark);
+    con.writeNumber(record.*row.field);
+    if (row.percent) con.write("%");
+  }
+  con.moveCursor(column(kRight), kMagicPointsRow);
+  con.write(mark);
+  con.writeNumber(record.magicPoints);
+  con.moveCursor(column(kRight), kExperienceRow);
+  con.write(mark);
+  con.writeNumber(record.experience);
+}
+
+void drawDerived(Console& con, const TextTable& table, const LevelState& level,
+                 const HeroRecord& edited) {
+  const std::array<std::int64_t, 3> values = {level.nextLevelAt, edited.level, edited.skillPoints};
+  for (int k = 0; k < 3; ++k) {
+    const int row = kDerivedRow + k;
+    writeAt(con, {kRight.labelColumn, row}, Colour::kDarkGrey, label(table, 15 + k));
+    writeAt(con, {kRight.markColumn, row}, Colour::kBlack, "= ");
+    con.writeNumber(values[static_cast<std::size_t>(k)]);
+  }
+}
+
+void drawPass(Console& con, const TextTable& table, int hero, HeroEdit& edit, LevelState& level) {
+  con.clearScreen();
+  drawHeader(con, table);
+  writeAt(con, kHeadingAt, Colour::kBlue, table.editorHeading);
+  con.write(table.heroNames[static_cast<std::size_t>(hero - 1)]);
+  drawLabels(con, table, edit.read);
+  drawValues(con, edit.read, false);
+  drawValues(con, edit.edited, true);
+  applyLevelRule(table, hero, edit, level);
+  drawDerived(con, table, level, edit.edited);
+  writeAt(con, kEscHelpAt, Colour::kRed, table.escWithoutSaving);
+  writeAt(con, kSpaceHelpAt, Colour::kRed, table.spaceRestores);
+  writeAt(con, kEnterHelpAt, Colour::kRed, table.enterSaves);
+  writeAt(con, kKeyPromptAt, Colour::kBlue, table.pressAKey);
+  con.moveCursor(kValuePromptAt);
+}
+
+std::int32_t askNumber(Console& con, const TextTable& table, int prompt, std::int32_t min,
+                       std::int32_t max) {
+  con.write(table.parameterPrompts[static_cast<std::size_t>(prompt - 1)]);
+  return con.readNumber(min, max);
+}
+
+void applyKey(Console& con, const TextTable& table, std::uint8_t pressed, HeroEdit& edit) {
+  HeroRecord& edited = edit.edited;
+  const std::uint8_t key = upperCase(pressed);
+  if (key == kRestoreKey) {
+    edited = edit.read;
+  } else if (key == kTalentKey) {
+    edit.read.talent = kTalentGranted;
+    edited.talent = edit.read.talent;
+  } else if (key == kExperienceKey) {
+    edited.experience =
+        askNumber(con, table, kExperiencePrompt, std::numeric_limits<std::int32_t>::min(),
+                  std::numeric_limits<std::int32_t>::max());
+  }
+  for (const EditKey& edit16 : kEditKeys) {
+    if (edit16.key != key) continue;
+    const auto value =
+        static_cast<std::int16_t>(askNumber(con, table, edit16.prompt, -32768, 32767));
+    edited.*edit16.field = value;
+    if (edit16.current != nullptr) edited.*edit16.current = value;
+  }
+}
+
+}  // namespace
+
+std::uint8_t parameterEditor(Console& con, const TextTable& table, int hero, HeroEdit& edit,
+                             LevelState& level) {
+  for (;;) {
+    drawPass(con, table, hero, edit, level);
+    const std::uint8_t key = con.readKey();
+    if (key == kEnter || key == kEsc) return key;
+    applyKey(con, table, key, edit);
+  }
+}
+
+}  // namespace dm

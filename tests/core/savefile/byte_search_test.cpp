@@ -1,0 +1,285 @@
+#include "core/savefile/byte_search.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+
+#include "core/files/file_error.h"
+#include "core/savefile/hero_locator.h"
+#include "core/savefile/money_locator.h"
+#include "support/faulty_file_system.h"
+#include "support/fixtures.h"
+
+namespace dm {
+namespace {
+
+using test::Bytes;
+
+std::size_t naiveFirst(const Bytes& hay, const Bytes& needle) {
+  for (std::size_t at = 0; at + needle.size() <= hay.size(); ++at) {
+    if (std::equal(needle.begin(), needle.end(), hay.begin() + static_cast<std::ptrdiff_t>(at)))
+      return at;
+  }
+  return kNoMatch;
+}
+
+std::size_t naiveLast(const Bytes& hay, const Bytes& needle) {
+  std::size_t last = kNoMatch;
+  for (std::size_t at = 0; at + needle.size() <= hay.size(); ++at) {
+    if (std::equal(needle.begin(), needle.end(), hay.begin() + static_cast<std::ptrdiff_t>(at)))
+      last = at;
+  }
+  return last;
+}
+
+// Random bytes from a few values, zeros most of all, so that needles occur
+// often, partly and overlapping.
+class Bytemaker {
+ public:
+  explicit Bytemaker(unsigned seed) : rng_(seed) {}
+  int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  Bytes make(std::size_t n) {
+    static constexpr std::uint8_t kValues[] = {0x00, 0x00, 0x00, 0xFF, 0x01, 'A'};
+    Bytes bytes(n);
+    for (auto& b : bytes) b = kValues[pick(6)];
+    return bytes;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+TEST(FindInBuffer, AgreesWithComparingEveryOffset) {
+  Bytemaker maker(1);
+  for (int round = 0; round < 20000; ++round) {
+    const Bytes hay = maker.make(static_cast<std::size_t>(maker.pick(90)));
+    const Bytes needle =
+        maker.make(static_cast<std::size_t>(round % 50 == 0 ? maker.pick(40) : maker.pick(7)));
+    ASSERT_EQ(findFirst(hay, needle), naiveFirst(hay, needle))
+        << testing::PrintToString(hay) << " / " << testing::PrintToString(needle);
+    ASSERT_EQ(findLast(hay, needle), naiveLast(hay, needle))
+        << testing::PrintToString(hay) << " / " << testing::PrintToString(needle);
+  }
+}
+
+TEST(FindInBuffer, PlainLoopsAgreeWithTheVectorScans) {
+  Bytemaker maker(3);
+  for (int round = 0; round < 5000; ++round) {
+    const Bytes hay = maker.make(static_cast<std::size_t>(maker.pick(90)));
+    const Bytes needle = maker.make(static_cast<std::size_t>(2 + maker.pick(6)));
+    if (needle.size() > hay.size()) continue;
+    const std::size_t to = hay.size() - needle.size() + 1;
+    ASSERT_EQ(search_detail::firstBelowPlain(hay, needle, to), findFirst(hay, needle));
+    ASSERT_EQ(search_detail::lastBelowPlain(hay, needle, to), findLast(hay, needle));
+    const std::uint8_t byte = needle[0];
+    const auto* plain = static_cast<const std::uint8_t*>(search_detail::lastBytePlain(hay, byte));
+    ASSERT_EQ(plain == nullptr ? kNoMatch : static_cast<std::size_t>(plain - hay.data()),
+              findLast(hay, Bytes{byte}));
+  }
+}
+
+TEST(FindInBuffer, EmptyNeedleOccursAtBothEnds) {
+  const Bytes hay(5, 0);
+  EXPECT_EQ(findFirst(hay, {}), 0u);
+  EXPECT_EQ(findLast(hay, {}), 5u);
+  EXPECT_EQ(findLast({}, {}), 0u);
+}
+
+// A file in memory that counts how it is read.
+class MemoryFile : public OpenFile {
+ public:
+  explicit MemoryFile(Bytes bytes) : bytes_(std::move(bytes)) {}
+  std::int64_t size() override { return std::ssize(bytes_); }
+  std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
+    ++reads;
+    largestRead = std::max(largestRead, data.size());
+    if (pos >= size()) return 0;
+    const std::size_t n = std::min(data.size(), bytes_.size() - static_cast<std::size_t>(pos));
+    if (n > 0) std::memcpy(data.data(), bytes_.data() + pos, n);
+    return n;
+  }
+  void writeAt(std::int64_t, std::span<const std::uint8_t>) override { ADD_FAILURE(); }
+  void sync() override {}
+  void close() override {}
+
+  int reads = 0;
+  std::size_t largestRead = 0;
+
+ private:
+  Bytes bytes_;
+};
+
+// What a search told: the positions passed in the order given, and the
+// longest run told at once.
+class Report final : public SearchProgress {
+ public:
+  void passed(std::int64_t first, std::int64_t last) override {
+    const std::int64_t step = last >= first ? 1 : -1;
+    longestRun = std::max(longestRun, static_cast<std::size_t>((last - first) * step + 1));
+    for (std::int64_t p = first;; p += step) {
+      missed.push_back(p);
+      if (p == last) break;
+    }
+  }
+  void reached(std::int64_t) override { ADD_FAILURE() << "a plain search reaches no position"; }
+
+  std::vector<std::int64_t> missed;
+  std::size_t longestRun = 0;
+};
+
+// Whether needle lies at p, with bytes past the end read as 0 when padded.
+bool naiveMatch(const Bytes& bytes, const Bytes& needle, std::int64_t p, bool padded) {
+  if (p < 0) return false;
+  if (!padded && p + std::ssize(needle) > std::ssize(bytes)) return false;
+  for (std::size_t k = 0; k < needle.size(); ++k) {
+    const std::size_t at = static_cast<std::size_t>(p) + k;
+    if ((at < bytes.size() ? bytes[at] : 0) != needle[k]) return false;
+  }
+  return true;
+}
+
+TEST(BlockSearch, FindsAndReportsWhatTryingEachPositionWould) {
+  Bytemaker maker(2);
+  for (int round = 0; round < 3000; ++round) {
+    const Bytes bytes = maker.make(static_cast<std::size_t>(maker.pick(120)));
+    const Bytes needle = maker.make(static_cast<std::size_t>(maker.pick(6)));
+    const auto size = std::ssize(bytes);
+    const std::size_t block = static_cast<std::size_t>(1 + maker.pick(20));
+    const bool forward = round % 2 == 0;
+    const std::int64_t a = maker.pick(static_cast<int>(size) + 10) - (forward ? 3 : 0);
+    const std::int64_t b = maker.pick(static_cast<int>(size) + 10);
+    const std::int64_t from = forward ? std::min(a, b) : std::max(a, b);
+    const std::int64_t last = forward ? std::max(a, b) : std::min(a, b);
+
+    std::optional<std::int64_t> want;
+    std::vector<std::int64_t> wantMissed;
+    for (std::int64_t p = from; forward ? p <= last : p >= last; p += forward ? 1 : -1) {
+      if (naiveMatch(bytes, needle, p, !forward)) {
+        want = p;
+        break;
+      }
+      wantMissed.push_back(p);
+    }
+    MemoryFile file(bytes);
+    Report report;
+    const auto got = forward ? searchForward(file, size, needle, from, last, report, block)
+                             : searchBackward(file, size, needle, from, last, report, block);
+    SCOPED_TRACE(testing::Message()
+                 << (forward ? "forward " : "backward ") << from << ".." << last << " block "
+                 << block << " needle " << testing::PrintToString(needle) << " in "
+                 << testing::PrintToString(bytes));
+    ASSERT_EQ(got, want);
+    ASSERT_EQ(report.missed, wantMissed);
+    ASSERT_LE(report.longestRun, block);
+  }
+}
+
+TEST(BlockSearch, ReadsTheFileInBlocks) {
+  const std::size_t block = 4096;
+  const Bytes needle = {'K', 'E', 'Y'};
+  for (bool forward : {true, false}) {
+    MemoryFile file(Bytes(1 << 20, 0));
+    const std::int64_t last = (1 << 20) - 3;
+    NoProgress ignore;
+    const auto got = forward ? searchForward(file, 1 << 20, needle, 0, last, ignore, block)
+                             : searchBackward(file, 1 << 20, needle, last, 0, ignore, block);
+    EXPECT_FALSE(got);
+    EXPECT_LE(file.reads, (1 << 20) / static_cast<int>(block) + 1);
+    EXPECT_LE(file.largestRead, block + needle.size() - 1);
+  }
+}
+
+// Passes to the real file system and remembers how files were opened.
+class RecordingFileSystem : public FileSystem {
+ public:
+  bool isRegularFile(const std::string& path) override {
+    return posixFileSystem().isRegularFile(path);
+  }
+  std::unique_ptr<OpenFile> open(const std::string& path, Access access) override {
+    opened.push_back(access);
+    return posixFileSystem().open(path, access);
+  }
+  std::vector<Access> opened;
+};
+
+// What the searches need besides the file system.
+struct SearchContext {
+  TextTable table = test::sampleTable();
+  SearchState s;
+  MoneyState money;
+  NoProgress progress;
+};
+
+struct Search {
+  const char* name;
+  void (*run)(SearchContext&, FileSystem&);
+};
+
+const Search kSearches[] = {
+    {"lead hero scan",
+     [](SearchContext& c, FileSystem& f) {
+       findLeadHero(f, "save0.sav", c.table, c.s, c.progress);
+     }},
+    {"hero search", [](SearchContext& c,
+                       FileSystem& f) { findHero(f, "save0.sav", c.table, c.s, 2, c.progress); }},
+    {"money marker scan",
+     [](SearchContext& c, FileSystem& f) {
+       findMoneyMarker(f, "save0.sav", c.table, c.s, c.money, c.progress);
+     }},
+    {"value search",
+     [](SearchContext& c, FileSystem& f) {
+       c.s.lastPositionTried = 20000;
+       findBalance(f, "save0.sav", c.s, c.money, c.progress);
+     }},
+};
+
+class EverySearchTest : public ::testing::Test {
+ protected:
+  test::ScratchDir dir_;
+};
+
+TEST_F(EverySearchTest, OpensTheSaveForReadingAndWritingOnce) {
+  test::writeFile("save0.sav", Bytes(30000, 0));
+  for (const Search& search : kSearches) {
+    RecordingFileSystem files;
+    SearchContext context;
+    search.run(context, files);
+    EXPECT_EQ(files.opened, std::vector<Access>{Access::kReadWrite}) << search.name;
+  }
+}
+
+TEST_F(EverySearchTest, ReportsAFailedReadOrClose) {
+  test::writeFile("save0.sav", Bytes(30000, 0));
+  for (const test::FileOp op : {test::FileOp::kRead, test::FileOp::kClose}) {
+    for (const Search& search : kSearches) {
+      test::FaultyFileSystem files("save0.sav", op, 1);
+      SearchContext context;
+      EXPECT_THROW(search.run(context, files), FileError) << search.name << " " << test::opName(op);
+    }
+  }
+}
+
+TEST_F(EverySearchTest, RefusesSavesWhosePositionsCouldPass32Bits) {
+  // Sparse files: nothing is written but their length. The largest save
+  // leaves room for a money field 255 bytes behind its last position.
+  const std::int64_t largest = (std::int64_t{1} << 31) - 256;
+  test::writeFile("save0.sav", {});
+  ASSERT_EQ(::truncate("save0.sav", largest), 0);
+  EXPECT_EQ(openSave(posixFileSystem(), "save0.sav").size, largest);
+  ASSERT_EQ(::truncate("save0.sav", largest + 1), 0);
+  for (const Search& search : kSearches) {
+    SearchContext context;
+    try {
+      search.run(context, posixFileSystem());
+      ADD_FAILURE() << search.name << " searched a file too large";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.operation(), "open");
+      EXPECT_EQ(e.reason(), "the file is too large (the editor takes saves below 2 GiB)");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dm

@@ -1,0 +1,148 @@
+#include "core/savefile/hero_block.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fixtures.h"
+
+namespace dm {
+namespace {
+
+using test::Bytes;
+
+constexpr std::int64_t kBase = 100;
+
+// A save whose every byte differs from its neighbours, so that any stray write
+// shows.
+Bytes patterned(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t k = 0; k < size; ++k) bytes[k] = static_cast<std::uint8_t>(k * 7 + 3);
+  return bytes;
+}
+
+class HeroBlockTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::writeFile("save.sav", original_); }
+  void load() { readHero(posixFileSystem(), "save.sav", kBase, hero_); }
+  void store() { writeHero(posixFileSystem(), "save.sav", kBase, hero_.edited); }
+  // The offsets from the base at which the file now differs from the original.
+  std::vector<int> changedOffsets() const {
+    const Bytes now = test::readFile("save.sav");
+    std::vector<int> changed;
+    for (std::size_t k = 0; k < now.size(); ++k) {
+      if (now[k] != original_[k]) changed.push_back(static_cast<int>(k) - static_cast<int>(kBase));
+    }
+    return changed;
+  }
+  std::uint8_t byteAt(int offset) const { return test::readFile("save.sav")[kBase + offset]; }
+
+  test::ScratchDir dir_;
+  Bytes original_ = patterned(400);
+  HeroEdit hero_;
+};
+
+TEST_F(HeroBlockTest, LayoutReadsTwentySixBytesAndWritesThirty) {
+  int readPlaces = 0, readBytes = 0, writeBytes = 0;
+  for (const HeroBlockPlace& place : heroBlockLayout()) {
+    readPlaces += place.read ? 1 : 0;
+    readBytes += place.read ? place.width : 0;
+    writeBytes += place.width;
+  }
+  EXPECT_EQ(readPlaces, 23);
+  EXPECT_EQ(readBytes, 26);
+  EXPECT_EQ(heroBlockLayout().size(), 25u);
+  EXPECT_EQ(writeBytes, 30);
+}
+
+TEST_F(HeroBlockTest, ReadsEachFieldFromItsPlace) {
+  load();
+  const HeroRecord& r = hero_.read;
+  auto at = [&](int offset) { return original_[kBase + offset]; };
+  EXPECT_EQ(r.magicPoints, at(45));
+  EXPECT_EQ(r.level, at(49) + 1);
+  EXPECT_EQ(r.skillPoints, at(57));
+  EXPECT_EQ(r.life, at(61));
+  EXPECT_EQ(r.dexterity, at(85));
+  EXPECT_EQ(r.drive, at(89));
+  EXPECT_EQ(r.spellResist, at(93));
+  EXPECT_EQ(r.fireResist, at(97));
+  EXPECT_EQ(r.shockResist, at(101));
+  EXPECT_EQ(r.currentDrive, at(133));
+  EXPECT_EQ(r.currentDexterity, at(137));
+  EXPECT_EQ(r.experience, static_cast<std::int32_t>(at(53) | at(54) << 8 | at(55) << 16 |
+                                                    static_cast<std::uint32_t>(at(56)) << 24));
+  EXPECT_EQ(r.talent, 0);
+  EXPECT_EQ(hero_.edited, hero_.read);
+}
+
+TEST_F(HeroBlockTest, HighBytesReadUnsignedAndLevelBoundsRoundTrip) {
+  original_[kBase + 61] = 0x80;
+  original_[kBase + 49] = 255;
+  test::writeFile("save.sav", original_);
+  load();
+  EXPECT_EQ(hero_.read.life, 128);
+  EXPECT_EQ(hero_.read.level, 256);
+  store();
+  EXPECT_EQ(byteAt(49), 255);
+  original_[kBase + 49] = 0;
+  test::writeFile("save.sav", original_);
+  load();
+  EXPECT_EQ(hero_.read.level, 1);
+  store();
+  EXPECT_EQ(byteAt(49), 0);
+}
+
+TEST_F(HeroBlockTest, UnchangedWriteChangesOnlyThePerBytes) {
+  load();
+  store();
+  EXPECT_EQ(changedOffsets(), (std::vector<int>{43, 44, 143, 144}));
+  EXPECT_EQ(byteAt(43), 0);
+  EXPECT_EQ(byteAt(144), 0);
+  hero_.read.talent = hero_.edited.talent = kTalentGranted;
+  store();
+  EXPECT_EQ(byteAt(43), 0x96);
+  EXPECT_EQ(byteAt(44), 0x42);
+  EXPECT_EQ(byteAt(143), 0x96);
+  EXPECT_EQ(byteAt(144), 0x42);
+}
+
+TEST_F(HeroBlockTest, StoresLowEightBitsAndWholeExperience) {
+  load();
+  hero_.edited.life = 300;
+  hero_.edited.wisdom = 256;
+  hero_.edited.morale = -1;
+  hero_.edited.experience = -1;
+  store();
+  EXPECT_EQ(byteAt(61), 44);
+  EXPECT_EQ(byteAt(65), 0);
+  EXPECT_EQ(byteAt(69), 255);
+  for (int k = 53; k < 57; ++k) EXPECT_EQ(byteAt(k), 0xFF);
+}
+
+TEST_F(HeroBlockTest, DexterityAndDriveLieCrosswiseInTheCurrentValues) {
+  load();
+  hero_.edited.dexterity = hero_.edited.currentDexterity = 1;
+  hero_.edited.drive = hero_.edited.currentDrive = 2;
+  store();
+  EXPECT_EQ(changedOffsets(), (std::vector<int>{43, 44, 85, 89, 133, 137, 143, 144}));
+  EXPECT_EQ(byteAt(85), 1);
+  EXPECT_EQ(byteAt(137), 1);
+  EXPECT_EQ(byteAt(89), 2);
+  EXPECT_EQ(byteAt(133), 2);
+}
+
+TEST_F(HeroBlockTest, BlockPastTheEndReadsZeroAndNeverGrowsTheFile) {
+  original_.resize(kBase + 90);  // ends after +89: drv is inside, sr is not
+  test::writeFile("save.sav", original_);
+  hero_.read.spellResist = 77;  // what an earlier hero left must not show through
+  load();
+  EXPECT_EQ(hero_.read.drive, original_[kBase + 89]);
+  EXPECT_EQ(hero_.read.spellResist, 0);
+  EXPECT_EQ(hero_.read.currentDexterity, 0);
+  hero_.edited.life = 9;
+  store();
+  EXPECT_EQ(test::readFile("save.sav").size(), original_.size());
+  EXPECT_EQ(byteAt(61), 9);
+}
+
+}  // namespace
+}  // namespace dm

@@ -1,0 +1,153 @@
+#include "terminal/console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dm {
+namespace {
+
+using std::chrono::milliseconds;
+using Keys = std::vector<int>;
+
+struct Chunk {
+  std::string bytes;
+  int at = 0;  // ms
+};
+
+// Feeds the chunks at their times, then lets a long time pass.
+Keys decode(const std::vector<Chunk>& chunks) {
+  KeyDecoder decoder;
+  Keys keys;
+  auto take = [&keys](const KeyDecoder::Keys& more) {
+    keys.insert(keys.end(), more.begin(), more.end());
+  };
+  for (const Chunk& chunk : chunks) take(decoder.feed(chunk.bytes, milliseconds(chunk.at)));
+  take(decoder.expire(milliseconds(100000)));
+  return keys;
+}
+
+struct Case {
+  std::string bytes;
+  Keys keys;
+};
+
+void expectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode({{c.bytes, 0}}), c.keys) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(KeyDecoder, CharactersAndControlKeys) {
+  expectCases({
+      {"aZ 1$~", {'a', 'Z', ' ', '1', '$', '~'}},
+      {"\r", {13}},
+      {"\n", {13}},
+      {"\x7f", {8}},
+      {"\x08", {8}},
+      {"\x01\x04\x06\x13\t", {1, 4, 6, 19, 9}},
+      {std::string("\0a", 2), {'a'}},  // a 0 would pose as a two-result key
+  });
+}
+
+TEST(KeyDecoder, Utf8BecomesCodePage866OrNothing) {
+  expectCases({
+      {"\xD0\x90", {0x80}},                // А
+      {"\xD1\x8F", {0xEF}},                // я
+      {"\xD0\x81\xD1\x91", {0xF0, 0xF1}},  // Ё ё
+      {"\xE2\x96\x91", {0xB0}},            // ░
+      {"\xE2\x82\xAC", {}},                // € is not in code page 866
+      {"\xF0\x9F\x98\x80", {}},            // nor are emoji
+      {"\xC3\xA9x", {'x'}},                // é
+      {"\xC0\x80\x80\xFF", {}},            // overlong, stray, invalid
+      {"\xED\xA0\x80", {}},                // a surrogate
+      {"\xD0"
+       "A",
+       {'A'}},  // a broken character
+  });
+}
+
+TEST(KeyDecoder, FunctionCursorAndEditingKeys) {
+  expectCases({
+      {"\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
+      {"\x1b[11~\x1b[15~\x1b[17~\x1b[21~", {0, 59, 0, 63, 0, 64, 0, 68}},
+      {"\x1b[23~\x1b[24~", {0, 133, 0, 134}},
+      {"\x1b[[A\x1b[[E", {0, 59, 0, 63}},  // Linux console
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", {0, 72, 0, 80, 0, 77, 0, 75}},
+      {"\x1bOA\x1bOD\x1bOH\x1bOF", {0, 72, 0, 75, 0, 71, 0, 79}},
+      {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {0, 71, 0, 79, 0, 71, 0, 79, 0, 71, 0, 79}},
+      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0, 82, 0, 83, 0, 73, 0, 81}},
+      // With modifiers the plain key.
+      {"\x1b[1;5A\x1b[1;2P\x1b[15;2~\x1b[3;5~\x1bO2P", {0, 72, 0, 59, 0, 63, 0, 83, 0, 59}},
+      {"\x1bOp\x1bOM", {'0', 13}},  // application keypad
+  });
+}
+
+TEST(KeyDecoder, AltWithLetterOrDigit) {
+  expectCases({
+      {"\x1bq\x1bQ\x1bp", {0, 16, 0, 16, 0, 25}},
+      {"\x1b"
+       "a\x1bl\x1bz\x1bm",
+       {0, 30, 0, 38, 0, 44, 0, 50}},
+      {"\x1b"
+       "1\x1b"
+       "9\x1b"
+       "0",
+       {0, 120, 0, 128, 0, 129}},
+      {"\x1bO", {0, 24}},  // Alt+O: nothing came to make it SS3
+  });
+}
+
+TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
+  expectCases({
+      {"\x1b[99~ab", {'a', 'b'}},
+      {"\x1b[1;5Xc", {'c'}},
+      {"\x1b[?1;2c", {}},    // a device report
+      {"\x1b[I\x1b[O", {}},  // focus
+      {"\x1b[12;40R", {}},   // a cursor report, not F3
+      {"\x1bOzd", {'d'}},
+      {"\x1b,\x1b\x7f", {}},  // Alt with other keys
+      {"\x1b\xD0\x90", {}},   // Alt with a Cyrillic letter
+      {"\x1b[M !!e", {'e'}},  // X10 mouse
+      {"\x1b[<0;12;5M\x1b[<0;12;5m", {}},
+      {"\x1b[200~12\x1b[201~", {'1', '2'}},  // paste markers
+      {"\x1b[1;\x1b[A", {0, 72}},            // broken by the next sequence
+      {"\x1b[", {}},
+      {"\x1b[1;5", {}},
+  });
+}
+
+TEST(KeyDecoder, TimeDecidesBetweenEscAndASequence) {
+  const struct {
+    std::vector<Chunk> chunks;
+    Keys keys;
+  } cases[] = {
+      {{{"\x1b", 0}}, {27}},
+      {{{"\x1b\x1b", 0}}, {27, 27}},
+      {{{"\x1b\x1b[A", 0}}, {27, 0, 72}},
+      {{{"\x1b", 0}, {"a", 10}}, {0, 30}},
+      {{{"\x1b", 0}, {"a", 60}}, {27, 'a'}},
+      {{{"\x1b", 0}, {"[A", 20}}, {0, 72}},
+      {{{"\x1b[", 0}, {"1", 30}, {"5~", 60}}, {0, 63}},  // each byte renews the wait
+      {{{"\xD0", 0}, {"\x90", 5}}, {0x80}},
+      {{{"\x1b[1;", 0}, {"x", 70}}, {'x'}},  // left unfinished: dropped
+      // An overlong sequence split across reads is still dropped whole.
+      {{{"\x1b[" + std::string(33, '1'), 0}, {"111111~z", 10}}, {'z'}},
+      {{{"\x1b[" + std::string(40, '1') + "~z", 0}}, {'z'}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode(c.chunks), c.keys) << c.chunks.size();
+}
+
+TEST(KeyDecoder, EscComesOutWhenItsTimeIsUp) {
+  KeyDecoder decoder;
+  EXPECT_FALSE(decoder.deadline());
+  EXPECT_EQ(decoder.feed("a\x1b", milliseconds(100)), KeyDecoder::Keys{'a'});
+  EXPECT_EQ(decoder.deadline(), milliseconds(150));
+  EXPECT_TRUE(decoder.expire(milliseconds(149)).empty());
+  EXPECT_EQ(decoder.expire(milliseconds(150)), KeyDecoder::Keys{27});
+  EXPECT_FALSE(decoder.deadline());
+}
+
+}  // namespace
+}  // namespace dm

@@ -1,0 +1,215 @@
+#include "terminal/driver/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files/file_error.h"
+#include "core/savefile/hero_block.h"
+#include "support/faulty_file_system.h"
+#include "support/fixtures.h"
+#include "support/screen_checks.h"
+#include "terminal/console/scripted_console.h"
+
+namespace dm {
+namespace {
+
+using test::Bytes;
+using test::shows;
+
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() {
+    run_.tables.english = test::sampleTable();
+    run_.tables.russian = test::sampleTable();
+    run_.tables.russian.editorTitle = "RU title";
+    run_.tables.russian.versionLine = "RU version";
+  }
+  // Runs the whole program on the keys; the script must reach the farewell.
+  int runWith(std::string_view keys) {
+    con_.feed(keys);
+    return runEditor(con_, posixFileSystem(), run_);
+  }
+  // A save with the search keys of the given heroes at the given positions.
+  static void writeSave(const std::string& name, std::size_t size,
+                        std::initializer_list<std::pair<int, std::size_t>> heroes) {
+    Bytes bytes(size, 0x20);
+    test::putTitle(bytes, "Camp");
+    for (const auto& [hero, at] : heroes) {
+      test::putBytes(bytes, at, "ID" + std::to_string(hero) + "_#HERO#");
+    }
+    test::writeFile(name, bytes);
+  }
+  const Screen& screen() const { return con_.screen(); }
+
+  test::ScratchDir dir_;
+  RunState run_;
+  ScriptedConsole con_;
+};
+
+TEST_F(DriverTest, EscOnTheLanguageScreenEndsWithTheEnglishFarewell) {
+  EXPECT_EQ(runWith("\x1b"), 0);
+  const Screen& s = screen();
+  const char* lines[] = {
+      "", "Dunmarrow CE", "Copyright one", "Copyright two", "Version 1", "Build 2",
+      "", kSiteLine,      kMakersLine};
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(test::trimmedRow(s, 16 + k), lines[k]) << k;
+  EXPECT_EQ(test::trimmedRow(s, 25), "");
+  EXPECT_EQ(s.column(), 1);
+  EXPECT_EQ(s.row(), 25);
+  EXPECT_EQ(s.at(1, 17).fg, 7);
+  EXPECT_EQ(s.at(1, 1).bg, 0);
+  EXPECT_EQ(con_.keysLeft(), 0u);
+}
+
+TEST_F(DriverTest, LanguageScreenShowsItsThreeLinesAndIgnoresOtherKeys) {
+  con_.feed("3 \r");
+  EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
+  const Screen& s = screen();
+  EXPECT_TRUE(shows(s, 30, 12, "1. English version", Colour::kBlue));
+  EXPECT_TRUE(
+      shows(s, 30, 13, "2. \x90\xE3\xE1\xE1\xAA\xA0\xEF \xA2\xA5\xE0\xE1\xA8\xEF", Colour::kBlue));
+  EXPECT_TRUE(shows(s, 30, 15, "ESC - exit", Colour::kRed));
+  EXPECT_EQ(s.at(1, 1).bg, 7);
+  EXPECT_EQ(test::trimmedRow(s, 2), "");
+}
+
+TEST_F(DriverTest, RussianChoiceMakesTheRussianTableCurrent) {
+  EXPECT_EQ(runWith(std::string("\0;2\x1b", 4)), 0);
+  EXPECT_EQ(run_.table, run_.tables.russian);
+  EXPECT_EQ(test::trimmedRow(screen(), 20), "RU version");
+}
+
+TEST_F(DriverTest, SaveScreenTakesOnlyKeysOfSlotsWithAFile) {
+  const struct {
+    std::string keys;
+    std::string savePath;
+  } cases[] = {
+      {"1a", "save0.sav"},
+      {"1A", "save0.sav"},
+      {"1q", "save1.sav"},
+      {"1Q", "save1.sav"},
+      {"1" + std::string("0789Zz3\0;", 9) + "6", "save7.sav"},
+      {"11", "save2.sav"},  // typed ahead: the second 1 picks slot 3
+  };
+  for (const char* name : {"save0.sav", "save1.sav", "save2.sav", "save7.sav"}) {
+    writeSave(name, 100, {});
+  }
+  for (const auto& c : cases) {
+    RunState fresh;
+    fresh.tables = run_.tables;
+    ScriptedConsole con(c.keys + "\x1b");
+    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.keys;
+    EXPECT_EQ(fresh.savePath, c.savePath) << c.keys;
+  }
+}
+
+TEST_F(DriverTest, WithNoSaveOnlyEscLeavesTheSaveScreen) {
+  EXPECT_EQ(runWith("1aq123456\x1b"), 0);
+  EXPECT_EQ(run_.savePath, "");
+  EXPECT_EQ(test::trimmedRow(screen(), 17), "Dunmarrow CE");
+}
+
+TEST_F(DriverTest, SaveScreenShowsHeaderAndSlots) {
+  writeSave("save0.sav", 100, {});
+  con_.feed("1");
+  EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
+  EXPECT_TRUE(shows(screen(), 3, 2, "The Title", Colour::kBlack));
+  EXPECT_TRUE(shows(screen(), 14, 10, "A : Camp", Colour::kBlack));
+  EXPECT_TRUE(shows(screen(), 14, 11, "Q : empty slot", Colour::kDarkGrey));
+}
+
+TEST_F(DriverTest, HeroEditWritesOnEnterAndNothingOnEsc) {
+  writeSave("save0.sav", 2000, {{1, 1500}, {2, 1700}});
+  const Bytes original = test::readFile("save0.sav");
+  // Hero 2: life := 99, Enter; again, the editor shows 99 as read; Esc.
+  EXPECT_EQ(runWith("1a2199\r\r2\x1b\x1b"), 0);
+  EXPECT_EQ(run_.search.hero(1), HeroPosition::foundAt(1500));
+  EXPECT_EQ(run_.search.hero(2), HeroPosition::foundAt(1700));
+  EXPECT_EQ(run_.search.anchorHero, 2);
+  const Bytes now = test::readFile("save0.sav");
+  std::vector<std::size_t> changed;
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    if (now[k] != original[k]) changed.push_back(k);
+  }
+  const std::size_t base = 1700 + 10 + 6;
+  EXPECT_EQ(changed, (std::vector<std::size_t>{base + 43, base + 44, base + 61, base + 109,
+                                               base + 143, base + 144}));
+  EXPECT_EQ(now[base + 61], 99);
+  EXPECT_EQ(run_.hero.read.life, 99);
+}
+
+TEST_F(DriverTest, HeroNotFoundIsGreyAndNotSearchedAgain) {
+  writeSave("save0.sav", 2000, {{1, 1500}});
+  EXPECT_EQ(runWith("1a33\x1b"), 0);
+  EXPECT_EQ(run_.search.hero(3), HeroPosition::notFound());
+  EXPECT_EQ(test::readFile("save0.sav").size(), 2000u);
+}
+
+TEST_F(DriverTest, LeadHeroNotFoundLeavesZeroAndIsSearchedForwards) {
+  writeSave("save0.sav", 600, {{1, 575}});
+  EXPECT_EQ(runWith("1a1\x1b\x1b"), 0);
+  EXPECT_EQ(run_.search.hero(1), HeroPosition::foundAt(575));
+}
+
+TEST_F(DriverTest, EightyCharacterTextLeavesAnExtraEmptyRow) {
+  run_.tables.english.versionLine = std::string(80, 'v');
+  EXPECT_EQ(runWith("\x1b"), 0);
+  EXPECT_EQ(test::trimmedRow(screen(), 19), std::string(80, 'v'));
+  EXPECT_EQ(test::trimmedRow(screen(), 20), "");
+  EXPECT_EQ(test::trimmedRow(screen(), 21), "Build 2");
+  EXPECT_EQ(test::trimmedRow(screen(), 24), kMakersLine);
+}
+
+TEST_F(DriverTest, FailurePageKeyIsTheHeroMenusFirstKey) {
+  // No money marker; the value search finds nothing, then Esc at the failure
+  // page ends the program, or M opens the money editor again.
+  for (const std::string keys : {"1amy5\r\x1b", "1amy5\rMn\x1b"}) {
+    writeSave("save0.sav", 20000, {{1, 19000}});
+    RunState fresh;
+    fresh.tables = run_.tables;
+    ScriptedConsole con(keys);
+    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << keys;
+    EXPECT_EQ(test::trimmedRow(con.screen(), 17), "Dunmarrow CE") << keys;
+    EXPECT_EQ(con.keysLeft(), 0u) << keys;
+  }
+}
+
+// Every file operation on the save failing in turn: the error comes out
+// naming the save, and the save keeps its length and changes only inside
+// the edited hero's block.
+TEST_F(DriverTest, FailingFileOperationsStopEverythingAndLeaveTheSaveWhole) {
+  writeSave("save0.sav", 2000, {{1, 1500}, {2, 1700}});
+  const Bytes original = test::readFile("save0.sav");
+  const std::int64_t base = 1700 + 10 + 6;
+  std::vector<std::int64_t> places;
+  for (const HeroBlockPlace& place : heroBlockLayout()) {
+    for (int k = 0; k < place.width; ++k) places.push_back(base + place.offset + k);
+  }
+  using test::FileOp;
+  for (FileOp op : {FileOp::kOpen, FileOp::kSize, FileOp::kRead, FileOp::kWrite, FileOp::kSync,
+                    FileOp::kClose}) {
+    for (int n = 1;; ++n) {
+      test::writeFile("save0.sav", original);
+      test::FaultyFileSystem files("save0.sav", op, n);
+      RunState fresh;
+      fresh.tables = run_.tables;
+      ScriptedConsole con("1a2199\r\r\x1b");
+      try {
+        runEditor(con, files, fresh);
+      } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), "save0.sav");
+      }
+      const Bytes now = test::readFile("save0.sav");
+      ASSERT_EQ(now.size(), original.size()) << test::opName(op) << " " << n;
+      for (std::size_t k = 0; k < now.size(); ++k) {
+        if (now[k] == original[k]) continue;
+        EXPECT_NE(std::find(places.begin(), places.end(), static_cast<std::int64_t>(k)),
+                  places.end())
+            << test::opName(op) << " " << n << " changed " << k;
+      }
+      if (!files.fired()) break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dm

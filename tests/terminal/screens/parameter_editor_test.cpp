@@ -1,0 +1,168 @@
+#include "terminal/screens/parameter_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fixtures.h"
+#include "support/screen_checks.h"
+#include "terminal/console/scripted_console.h"
+
+namespace dm {
+namespace {
+
+using test::shows;
+
+class ParameterEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeroRecord& r = hero_.read;
+    r.life = 10, r.wisdom = 11, r.morale = 12, r.accuracy = 13, r.strength = 14;
+    r.reaction = 15, r.dexterity = 16, r.drive = 17;
+    r.spellResist = 20, r.shockResist = 21, r.fireResist = 22, r.magicPoints = 5;
+    r.experience = 2500, r.level = 3, r.skillPoints = 7;
+    r.currentLife = 1, r.currentDexterity = 2;
+    hero_.edited = r;
+  }
+  std::uint8_t edit(std::string_view keys, int hero = 2) {
+    con_.feed(keys);
+    return parameterEditor(con_, table_, hero, hero_, level_);
+  }
+  const Screen& screen() const { return con_.screen(); }
+
+  TextTable table_ = test::sampleTable();
+  HeroEdit hero_;
+  LevelState level_;
+  ScriptedConsole con_;
+};
+
+TEST_F(ParameterEditorTest, DrawsLabelsBothColumnsAndDerivedLines) {
+  EXPECT_EQ(edit("\r"), kEnter);
+  const Screen& s = screen();
+  EXPECT_TRUE(shows(s, 3, 2, "The Title", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 5, 8, "Editing Hero2", Colour::kBlue));
+  EXPECT_TRUE(shows(s, 8, 10, "1. Label1", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 24, 10, "= ", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 26, 10, "10", Colour::kDarkGrey));
+  EXPECT_TRUE(shows(s, 30, 10, "\xB3 10", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 8, 17, "8. Label8", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 26, 17, "17", Colour::kDarkGrey));
+  EXPECT_TRUE(shows(s, 8, 18, "9. Label9", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 40, 10, "A. Label10", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 58, 10, "20%", Colour::kDarkGrey));
+  EXPECT_TRUE(shows(s, 65, 10, "\xB3 20%", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 58, 11, "21%", Colour::kDarkGrey));
+  EXPECT_TRUE(shows(s, 58, 12, "22%", Colour::kDarkGrey));
+  EXPECT_TRUE(shows(s, 40, 13, "D. Label13", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 58, 13, "5", Colour::kDarkGrey));
+  EXPECT_TRUE(shows(s, 40, 14, "E. Label14", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 65, 14, "\xB3 2500", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 40, 15, "Label15", Colour::kDarkGrey));
+  EXPECT_TRUE(shows(s, 56, 15, "= 3000", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 40, 16, "Label16", Colour::kDarkGrey));
+  EXPECT_TRUE(shows(s, 56, 16, "= 3", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 56, 17, "= 7", Colour::kBlack));
+  EXPECT_TRUE(shows(s, 8, 20, "ESC - no save", Colour::kRed));
+  EXPECT_TRUE(shows(s, 8, 21, "SPACE - restore", Colour::kRed));
+  EXPECT_TRUE(shows(s, 8, 22, "ENTER - save", Colour::kRed));
+  EXPECT_TRUE(shows(s, 8, 24, "Press a key", Colour::kBlue));
+  EXPECT_EQ(s.column(), 31);
+  EXPECT_EQ(s.row(), 24);
+}
+
+TEST_F(ParameterEditorTest, EditsSetTheFieldAndItsCurrentValue) {
+  const struct {
+    std::string keys;
+    std::int16_t HeroRecord::*field;
+    std::int16_t HeroRecord::*current;
+    std::int16_t value;
+  } cases[] = {
+      {"1120\r", &HeroRecord::life, &HeroRecord::currentLife, 120},
+      {"7-4\r", &HeroRecord::dexterity, &HeroRecord::currentDexterity, -4},
+      {"8$1F\r", &HeroRecord::drive, &HeroRecord::currentDrive, 31},
+      {"a50\r", &HeroRecord::spellResist, nullptr, 50},
+      {"B51\r", &HeroRecord::shockResist, nullptr, 51},
+      {"c52\r", &HeroRecord::fireResist, nullptr, 52},
+      {"d300\r", &HeroRecord::magicPoints, nullptr, 300},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const HeroRecord read = hero_.read;
+    EXPECT_EQ(edit(c.keys + "\r"), kEnter) << c.keys;
+    EXPECT_EQ(hero_.edited.*c.field, c.value) << c.keys;
+    if (c.current != nullptr) {
+      EXPECT_EQ(hero_.edited.*c.current, c.value) << c.keys;
+    }
+    EXPECT_EQ(hero_.read, read) << c.keys;
+  }
+}
+
+TEST_F(ParameterEditorTest, PromptsOfMagicAndExperienceLieCrosswise) {
+  con_.feed("d");
+  EXPECT_THROW(parameterEditor(con_, table_, 2, hero_, level_), ScriptEnded);
+  EXPECT_EQ(test::textAt(screen(), 31, 24, 10), "Prompt14? ");
+  ScriptedConsole other("e");
+  EXPECT_THROW(parameterEditor(other, table_, 2, hero_, level_), ScriptEnded);
+  EXPECT_EQ(test::textAt(other.screen(), 31, 24, 10), "Prompt13? ");
+}
+
+TEST_F(ParameterEditorTest, ExperienceTakesTheWholeRangeAndMovesTheDerivedLines) {
+  EXPECT_EQ(edit("e5000\r\r"), kEnter);  // hero 2 gains 2 points a level
+  EXPECT_EQ(hero_.edited.experience, 5000);
+  EXPECT_EQ(hero_.edited.level, 6);
+  EXPECT_EQ(hero_.edited.skillPoints, 7 + 3 * 2);
+  EXPECT_TRUE(shows(screen(), 56, 15, "= 6000", Colour::kBlack));
+  EXPECT_EQ(edit("e-2147483648\r\r"), kEnter);
+  EXPECT_EQ(hero_.edited.experience, -2147483648);
+}
+
+TEST_F(ParameterEditorTest, RefusedEntryIsBlankedAndAskedAgain) {
+  EXPECT_EQ(edit("199999\rabc\r42\r\r"), kEnter);
+  EXPECT_EQ(hero_.edited.life, 42);
+}
+
+TEST_F(ParameterEditorTest, SecondNumberOnALineAnswersTheNextPrompt) {
+  EXPECT_EQ(edit("17 8\r2\r"), kEnter);
+  EXPECT_EQ(hero_.edited.life, 7);
+  EXPECT_EQ(hero_.edited.wisdom, 8);
+}
+
+TEST_F(ParameterEditorTest, SpaceRestoresEveryFieldAndTheDerivedLinesFollow) {
+  EXPECT_EQ(edit("1120\re9000\r9 \r"), kEnter);
+  HeroRecord expected = hero_.read;
+  EXPECT_EQ(hero_.edited.experience, expected.experience);
+  EXPECT_EQ(hero_.edited, expected);
+  EXPECT_TRUE(shows(screen(), 30, 10, "\xB3 10", Colour::kBlack));
+  EXPECT_TRUE(shows(screen(), 56, 16, "= 3", Colour::kBlack));
+}
+
+TEST_F(ParameterEditorTest, KeyNineSticksForTheRunEvenAfterEsc) {
+  EXPECT_EQ(edit("9\x1b"), kEsc);
+  EXPECT_EQ(hero_.read.talent, kTalentGranted);
+  EXPECT_EQ(hero_.edited.talent, kTalentGranted);
+  EXPECT_EQ(test::trimmedRow(screen(), 18), "");
+  hero_.edited = hero_.read;  // the next hero's load copies the talent along
+  EXPECT_EQ(edit("9\r", 5), kEnter);
+  EXPECT_EQ(test::trimmedRow(screen(), 18), "");
+}
+
+TEST_F(ParameterEditorTest, UnlistedKeysOnlyRedraw) {
+  const HeroRecord before = hero_.edited;
+  EXPECT_EQ(edit(std::string("0FZ\0;x", 6) + "\x1b"), kEsc);
+  EXPECT_EQ(hero_.edited, before);
+  EXPECT_EQ(con_.keysLeft(), 0u);
+}
+
+TEST_F(ParameterEditorTest, LongTextsAreOverlappedInDrawingOrder) {
+  table_.parameterLabels[0] = "ABCDEFGHIJKLMNOPQ";  // 17 characters run under "= "
+  table_.pressAKey = std::string(30, 'p');
+  hero_.read.life = 12345;  // wider than 4: the edited column covers it
+  con_.feed("1");
+  EXPECT_THROW(parameterEditor(con_, table_, 2, hero_, level_), ScriptEnded);
+  EXPECT_EQ(test::textAt(screen(), 8, 10, 16), "1. ABCDEFGHIJKLM");
+  EXPECT_EQ(test::textAt(screen(), 24, 10, 2), "= ");
+  EXPECT_EQ(test::textAt(screen(), 26, 10, 6), "1234\xB3 ");
+  EXPECT_EQ(test::textAt(screen(), 8, 24, 23), std::string(23, 'p'));
+  EXPECT_EQ(test::textAt(screen(), 31, 24, 8), "Prompt1?");
+}
+
+}  // namespace
+}  // namespace dm
