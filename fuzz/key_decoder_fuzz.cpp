@@ -2,7 +2,8 @@
 // only keys that a PC keyboard gives; an Esc key comes only from an Esc byte
 // that nothing followed in time (or that another Esc followed), so an unknown
 // sequence never turns into Esc and letters; and how the bytes of one burst
-// are split does not matter, only the pauses of the timeout do.
+// are split does not matter, only the pauses of the timeouts do (the Esc
+// timeout, and the longer one after which an unended string is given up).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -20,6 +22,9 @@ namespace {
 
 using Time = KeyDecoder::Time;
 using Keys = KeyDecoder::Keys;
+
+constexpr Time kEscTimeout = KeyDecoder::kTimeout;
+constexpr Time kStringTimeout = KeyDecoder::kStringTimeout;
 
 constexpr std::uint8_t kEscKey = 27;
 constexpr char kEscByte = '\x1b';
@@ -73,35 +78,37 @@ struct Chunk {
   bool expireFirst;  // a look at the clock before the bytes come
 };
 
-// Every burst of bytes, without the pauses of the timeout inside it, fed at
-// once; what the keyboard says must not depend on how a burst was split.
+// The bytes of every stretch shorter than the Esc timeout fed at once, but
+// for the last one, which comes at its own time (the timeouts count from
+// it); what the keyboard says must not depend on how the bytes were split.
 Keys decodeByBursts(const std::vector<Chunk>& chunks) {
   KeyDecoder decoder;
   Keys keys;
   std::string burst;
   Time burstAt{0};
   Time lastByte{0};
+  auto take = [&keys](const Keys& more) { keys.insert(keys.end(), more.begin(), more.end()); };
   auto flush = [&] {
     if (burst.empty()) return;
-    const Keys more = decoder.feed(burst, burstAt);
-    keys.insert(keys.end(), more.begin(), more.end());
+    const std::string_view bytes = burst;
+    take(decoder.feed(bytes.substr(0, bytes.size() - 1), burstAt));
+    take(decoder.feed(bytes.substr(bytes.size() - 1), lastByte));
     burst.clear();
   };
   for (const Chunk& chunk : chunks) {
     if (chunk.bytes.empty()) continue;
-    if (!burst.empty() && chunk.at - lastByte >= KeyDecoder::kTimeout) {
+    if (!burst.empty() && chunk.at - burstAt >= kEscTimeout) {
       flush();
-      // The rest of the burst times out before the next one begins.
-      const Keys more = decoder.expire(lastByte + KeyDecoder::kTimeout);
-      keys.insert(keys.end(), more.begin(), more.end());
+      // What is left times out before the next bytes come.
+      if (chunk.at - lastByte >= kEscTimeout) take(decoder.expire(lastByte + kEscTimeout));
+      if (chunk.at - lastByte >= kStringTimeout) take(decoder.expire(lastByte + kStringTimeout));
     }
     if (burst.empty()) burstAt = chunk.at;
     burst += chunk.bytes;
     lastByte = chunk.at;
   }
   flush();
-  const Keys more = decoder.expire(lastByte + KeyDecoder::kTimeout);
-  keys.insert(keys.end(), more.begin(), more.end());
+  take(decoder.expire(lastByte + kStringTimeout));
   return keys;
 }
 
@@ -109,11 +116,14 @@ std::vector<Chunk> chunksFrom(FuzzedDataProvider& in) {
   std::vector<Chunk> chunks;
   Time now{0};
   while (in.remaining_bytes() > 0 && chunks.size() < 64) {
-    // Mostly within the timeout, now and then just at it or far past it.
-    const int step = in.ConsumeIntegralInRange<int>(0, 7);
-    if (step == 5) now += KeyDecoder::kTimeout - Time(1);
-    if (step == 6) now += KeyDecoder::kTimeout;
-    if (step == 7) now += Time(in.ConsumeIntegralInRange<int>(0, 1000));
+    // Mostly within the Esc timeout, now and then just at one of the
+    // timeouts or far past them.
+    const int step = in.ConsumeIntegralInRange<int>(0, 9);
+    if (step == 5) now += kEscTimeout - Time(1);
+    if (step == 6) now += kEscTimeout;
+    if (step == 7) now += Time(in.ConsumeIntegralInRange<int>(0, 3000));
+    if (step == 8) now += kStringTimeout - Time(1);
+    if (step == 9) now += kStringTimeout;
     if (step < 5) now += Time(step * 9);
     Chunk chunk;
     chunk.at = now;
@@ -147,24 +157,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   // Bytes left waiting for the timeout: the Esc key if they are a lone Esc,
   // nothing or the keys of finished sequences otherwise, and nothing after
-  // an Esc key.
+  // an Esc key. Past the Esc timeout only a string may be waiting still.
   auto expire = [&](Time now) {
     const Keys keys = decoder.expire(now);
     take(keys);
     const std::size_t esc = escKeys(keys);
     DM_FUZZ_CHECK(esc <= 1);
     if (esc == 1) DM_FUZZ_CHECK(keys.back() == kEscKey && lastByte == kEscByte);
-    if (anyByte && now - lastByteAt >= dm::KeyDecoder::kTimeout) {
-      DM_FUZZ_CHECK(!decoder.deadline().has_value());
+    const auto deadline = decoder.deadline();
+    if (anyByte && now - lastByteAt >= kStringTimeout) DM_FUZZ_CHECK(!deadline.has_value());
+    if (anyByte && now - lastByteAt >= kEscTimeout && deadline) {
+      DM_FUZZ_CHECK(*deadline == lastByteAt + kStringTimeout);
     }
   };
   for (const Chunk& chunk : chunks) {
-    if (chunk.expireFirst || (anyByte && chunk.at - lastByteAt >= dm::KeyDecoder::kTimeout)) {
+    if (chunk.expireFirst || (anyByte && chunk.at - lastByteAt >= kEscTimeout)) {
       expire(chunk.at);
     }
     for (std::size_t k = 0; k < chunk.bytes.size(); ++k) {
       // A pause of the timeout parts two Esc bytes: the first has gone.
-      const bool sameBurst = k > 0 || chunk.at - lastByteAt < dm::KeyDecoder::kTimeout;
+      const bool sameBurst = k > 0 || chunk.at - lastByteAt < kEscTimeout;
       if (chunk.bytes[k] == kEscByte && lastByte == kEscByte && sameBurst) ++escPairs;
       lastByte = chunk.bytes[k];
     }
@@ -177,9 +189,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       anyByte = true;
     }
     const auto deadline = decoder.deadline();
-    if (deadline) DM_FUZZ_CHECK(*deadline == lastByteAt + dm::KeyDecoder::kTimeout);
+    if (deadline) {
+      DM_FUZZ_CHECK(*deadline == lastByteAt + kEscTimeout ||
+                    *deadline == lastByteAt + kStringTimeout);
+    }
   }
-  expire(lastByteAt + dm::KeyDecoder::kTimeout);
+  expire(lastByteAt + kStringTimeout);
   DM_FUZZ_CHECK(!decoder.deadline().has_value());
   DM_FUZZ_CHECK(all == decodeByBursts(chunks));
   return 0;

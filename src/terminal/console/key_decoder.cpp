@@ -10,20 +10,26 @@ namespace dm {
 namespace {
 
 using Keys = KeyDecoder::Keys;
+using Skipping = KeyDecoder::Skipping;
 
 constexpr std::uint8_t kEscByte = 0x1B;
+constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kShiftTabScan = 15;
-constexpr std::uint8_t kAltOScan = 24;
-// Longer escape sequences than this are no key; they are dropped.
-// An unfinished sequence is kept until its final byte or the timeout, however
-// it was split across reads; past this size it is dropped whole.
-constexpr std::size_t kMaxPending = 64 * 1024;
+// No key sequence comes near this length. An unfinished sequence is kept
+// until its final byte or the timeout, however it was split across reads;
+// one longer than this is no key, and its rest is skipped instead of kept.
+constexpr std::size_t kMaxPending = 256;
+// Bytes are decoded this many at a time, so that a long string passes
+// through without being copied whole.
+constexpr std::size_t kSlice = 4096;
 
-// One step of decoding: the bytes it used, or that the input ends inside it.
+// One step of decoding: the bytes it used, or that the input ends inside it,
+// and what is skipped after them.
 struct Step {
   std::size_t length = 0;
   bool incomplete = false;
+  Skipping next = Skipping::kNothing;
 };
 
 constexpr Step kNeedMore{0, true};
@@ -150,6 +156,7 @@ Step decodeCsi(std::string_view in, Keys& keys) {
   // rxvt ends Shift-modified keys with "$", which ECMA-48 counts as an
   // intermediate byte; taken as a final here.
   while (k < in.size() && byteAt(in, k) >= 0x20 && byteAt(in, k) <= 0x2F && in[k] != '$') ++k;
+  if (k > kMaxPending) return {k, false, Skipping::kSequenceTail};
   if (k >= in.size()) return kNeedMore;
   const std::uint8_t final = byteAt(in, k);
   if (final != '$' && (final < 0x40 || final > 0x7E)) return {k};  // broken: dropped
@@ -175,6 +182,7 @@ Step decodeCsi(std::string_view in, Keys& keys) {
 Step decodeSs3(std::string_view in, Keys& keys) {
   std::size_t k = 2;
   while (k < in.size() && in[k] >= '0' && in[k] <= '9') ++k;
+  if (k > kMaxPending) return {k, false, Skipping::kSequenceTail};
   if (k >= in.size()) return kNeedMore;
   const std::uint8_t final = byteAt(in, k);
   if (final < 0x40 || final > 0x7E) return {k};
@@ -198,6 +206,28 @@ Step decodeCharacter(std::string_view in, Keys* keys) {
   return {ch.length};
 }
 
+// "ESC P" (DCS) and "ESC X" (SOS) are also Alt+P and Alt+X. A terminal sends
+// a string's body right behind its start, a person's next key comes later:
+// so they open a string only when a byte other than Esc follows within the
+// Esc timeout. Alone, or with an Esc behind (the same Alt key repeated, or
+// another key), they are the Alt keys.
+std::optional<Step> decodeStringStart(std::string_view in) {
+  switch (byteAt(in, 1)) {
+    case ']':  // OSC
+      return Step{2, false, Skipping::kStringToBelOrSt};
+    case '^':  // PM
+    case '_':  // APC
+      return Step{2, false, Skipping::kStringToSt};
+    case 'P':
+    case 'X':
+      if (in.size() < 3) return kNeedMore;
+      if (byteAt(in, 2) == kEscByte) return std::nullopt;
+      return Step{2, false, Skipping::kStringToSt};
+    default:
+      return std::nullopt;
+  }
+}
+
 Step decodeEscape(std::string_view in, Keys& keys) {
   if (in.size() < 2) return kNeedMore;
   const std::uint8_t next = byteAt(in, 1);
@@ -207,6 +237,7 @@ Step decodeEscape(std::string_view in, Keys& keys) {
   }
   if (next == '[') return decodeCsi(in, keys);
   if (next == 'O') return decodeSs3(in, keys);
+  if (const auto start = decodeStringStart(in)) return *start;
   if (const auto code = altScan(next)) {
     pushScan(keys, *code);
     return {2};
@@ -232,14 +263,46 @@ Step decodeAt(std::string_view in, Keys& keys) {
   return {1};
 }
 
+// Inside a string: its bytes are dropped up to its end. An Esc that does not
+// begin ST ends it too, and is decoded with the key it begins: no string
+// holds an Esc, so one cut short gives back the keys behind it at their first
+// Esc. Before another Esc it begins nothing (that one may be the Esc key).
+Step skipString(std::string_view in, Skipping skipping) {
+  const std::string_view ends =
+      skipping == Skipping::kStringToBelOrSt ? std::string_view("\a\x1b") : "\x1b";
+  const std::size_t end = in.find_first_of(ends);
+  if (end == std::string_view::npos) return {in.size(), false, skipping};
+  if (byteAt(in, end) == kBel) return {end + 1};
+  if (end + 1 == in.size()) return end == 0 ? kNeedMore : Step{end, false, skipping};
+  if (in[end + 1] == '\\') return {end + 2};
+  return {byteAt(in, end + 1) == kEscByte ? end + 1 : end};
+}
+
+// The rest of an overlong sequence: parameter and intermediate bytes up to
+// the final byte, which ends it; any other byte ends it and is decoded.
+Step skipSequenceTail(std::string_view in) {
+  std::size_t k = 0;
+  while (k < in.size() && byteAt(in, k) >= 0x20 && byteAt(in, k) <= 0x3F) ++k;
+  if (k == in.size()) return {k, false, Skipping::kSequenceTail};
+  const bool final = byteAt(in, k) >= 0x40 && byteAt(in, k) <= 0x7E;
+  return {final ? k + 1 : k};
+}
+
+Step skip(std::string_view in, Skipping skipping) {
+  return skipping == Skipping::kSequenceTail ? skipSequenceTail(in) : skipString(in, skipping);
+}
+
 // What an unfinished sequence means once no more bytes came: an Esc on its
-// own is the Esc key, "ESC O" is Alt+O, anything else is dropped.
+// own is the Esc key, "ESC O", "ESC P" and "ESC X" are Alt keys, anything
+// else is dropped.
 std::size_t resolveUnfinished(std::string_view rest, Keys& keys) {
   if (rest.size() == 1 && byteAt(rest, 0) == kEscByte) {
     keys.push_back(kEsc);
     return 1;
   }
-  if (rest == "\x1bO") pushScan(keys, kAltOScan);
+  if (rest.size() == 2 && byteAt(rest, 0) == kEscByte) {
+    if (const auto code = altScan(byteAt(rest, 1))) pushScan(keys, *code);
+  }
   return rest.size();
 }
 
@@ -248,33 +311,44 @@ std::size_t resolveUnfinished(std::string_view rest, Keys& keys) {
 KeyDecoder::Keys KeyDecoder::feed(std::string_view bytes, Time now) {
   Keys keys = expire(now);
   if (bytes.empty()) return keys;
-  pending_.append(bytes);
   lastByte_ = now;
-  decode(false, keys);
+  for (std::size_t at = 0; at < bytes.size(); at += kSlice) {
+    pending_.append(bytes.substr(at, kSlice));
+    decode(false, keys);
+  }
   return keys;
 }
 
 KeyDecoder::Keys KeyDecoder::expire(Time now) {
   Keys keys;
-  if (!pending_.empty() && now - lastByte_ >= kTimeout) decode(true, keys);
+  if (skipping_ != Skipping::kNothing) {
+    if (now - lastByte_ >= kStringTimeout) {
+      // What is left can only be an Esc that may have begun ST: dropped too.
+      pending_.clear();
+      skipping_ = Skipping::kNothing;
+    }
+  } else if (!pending_.empty() && now - lastByte_ >= kTimeout) {
+    decode(true, keys);
+  }
   return keys;
 }
 
 std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
+  if (skipping_ != Skipping::kNothing) return lastByte_ + kStringTimeout;
   if (pending_.empty()) return std::nullopt;
   return lastByte_ + kTimeout;
 }
 
-void KeyDecoder::decode(bool final, Keys& keys) {
+void KeyDecoder::decode(bool timedOut, Keys& keys) {
   std::size_t at = 0;
   while (at < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(at);
-    const Step step = decodeAt(rest, keys);
+    const bool skipping = skipping_ != Skipping::kNothing;
+    const Step step = skipping ? skip(rest, skipping_) : decodeAt(rest, keys);
     if (!step.incomplete) {
       at += step.length;
-    } else if (rest.size() > kMaxPending) {
-      at = pending_.size();  // no terminal sends this much: garbage, dropped whole
-    } else if (final) {
+      skipping_ = step.next;
+    } else if (timedOut) {
       at += resolveUnfinished(rest, keys);
     } else {
       break;

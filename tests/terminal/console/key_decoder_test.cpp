@@ -39,6 +39,37 @@ void expectCases(const std::vector<Case>& cases) {
   }
 }
 
+struct TimedCase {
+  std::vector<Chunk> chunks;
+  Keys keys;
+};
+
+void expectTimedCases(const std::vector<TimedCase>& cases) {
+  for (const TimedCase& c : cases) {
+    std::string shown;
+    for (const Chunk& chunk : c.chunks)
+      shown += chunk.bytes + "|" + std::to_string(chunk.at) + "ms ";
+    EXPECT_EQ(decode(c.chunks), c.keys) << testing::PrintToString(shown);
+  }
+}
+
+// The bytes in reads of the given size, a millisecond apart.
+std::vector<Chunk> inReads(const std::string& bytes, std::size_t size) {
+  std::vector<Chunk> chunks;
+  for (std::size_t at = 0; at < bytes.size(); at += size) {
+    chunks.push_back({bytes.substr(at, size), static_cast<int>(chunks.size())});
+  }
+  return chunks;
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t k = 0; k < times; ++k) out += piece;
+  return out;
+}
+
+constexpr int kStringLimit = static_cast<int>(KeyDecoder::kStringTimeout.count());
+
 TEST(KeyDecoder, CharactersAndControlKeys) {
   expectCases({
       {"aZ 1$~", {'a', 'Z', ' ', '1', '$', '~'}},
@@ -119,10 +150,7 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
 }
 
 TEST(KeyDecoder, TimeDecidesBetweenEscAndASequence) {
-  const struct {
-    std::vector<Chunk> chunks;
-    Keys keys;
-  } cases[] = {
+  expectTimedCases({
       {{{"\x1b", 0}}, {27}},
       {{{"\x1b\x1b", 0}}, {27, 27}},
       {{{"\x1b\x1b[A", 0}}, {27, 0, 72}},
@@ -135,8 +163,7 @@ TEST(KeyDecoder, TimeDecidesBetweenEscAndASequence) {
       // An overlong sequence split across reads is still dropped whole.
       {{{"\x1b[" + std::string(33, '1'), 0}, {"111111~z", 10}}, {'z'}},
       {{{"\x1b[" + std::string(40, '1') + "~z", 0}}, {'z'}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(decode(c.chunks), c.keys) << c.chunks.size();
+  });
 }
 
 TEST(KeyDecoder, EscComesOutWhenItsTimeIsUp) {
@@ -146,6 +173,117 @@ TEST(KeyDecoder, EscComesOutWhenItsTimeIsUp) {
   EXPECT_EQ(decoder.deadline(), milliseconds(150));
   EXPECT_TRUE(decoder.expire(milliseconds(149)).empty());
   EXPECT_EQ(decoder.expire(milliseconds(150)), KeyDecoder::Keys{27});
+  EXPECT_FALSE(decoder.deadline());
+}
+
+// One of each kind, with each terminator it may have.
+const std::vector<std::string> kControlStrings = {
+    "\x1b]0;a title\x07",                // OSC ended by BEL
+    "\x1b]11;rgb:ffff/ffff/ffff\x1b\\",  // OSC ended by ST
+    "\x1bP1$r0;1m\x1b\\",                // DCS
+    "\x1bXa string\x1b\\",               // SOS
+    "\x1b_Gi=31;OK\x1b\\",               // APC
+    "\x1b^a message\x1b\\",              // PM
+};
+
+TEST(KeyDecoder, ControlStringsAreDroppedHoweverTheyAreSplit) {
+  for (const std::string& string : kControlStrings) {
+    const std::string bytes = string + "z\x1b[A";
+    for (const std::size_t size : {bytes.size(), std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+      EXPECT_EQ(decode(inReads(bytes, size)), (Keys{'z', 0, 72}))
+          << testing::PrintToString(string) << " in reads of " << size;
+    }
+  }
+}
+
+TEST(KeyDecoder, ControlStringsEndOnlyAtTheirTerminator) {
+  expectCases({
+      {"\x1bP+q\x07"
+       "544e\x1b\\z",
+       {'z'}},  // only OSC ends at BEL
+      {"\x1b_a\x07"
+       "b\x1b\\z",
+       {'z'}},
+      {"\x1b]\x07z", {'z'}},  // empty
+      {"\x1b]2;\xD0\x90\x1b\\\xD0\x90", {0x80}},
+      {"a\x1b]0;t\x07\x1bq1", {'a', 0, 16, '1'}},
+      // An Esc that does not begin ST ends the string and begins a key.
+      {"\x1b]0;cut short\x1b[Az", {0, 72, 'z'}},
+      {"\x1b_cut short\x1bqz", {0, 16, 'z'}},
+      {"\x1b^cut short\x1b\x1b[A", {0, 72}},  // the first Esc is no Esc key
+  });
+}
+
+TEST(KeyDecoder, StringsSplitAcrossReadsWithPauses) {
+  expectTimedCases({
+      {{{"\x1b]0;ti", 0}, {"tle\x1b", 2}, {"\\z", 4}}, {'z'}},  // split inside ST
+      {{{"\x1b", 0}, {"]0;title", 1}, {"\x07", 2}, {"z", 3}}, {'z'}},
+      {{{"\x1b_G", 0}, {"i=1", 1}, {"\x1b", 2}, {"\\", 3}, {"\x1b", 4}, {"[A", 5}}, {0, 72}},
+      // Pauses past the Esc timeout do not end a string.
+      {{{"\x1b]0;a", 0},
+        {"bc", kStringLimit - 1},
+        {"\x1b", 2 * kStringLimit - 2},
+        {"\\z", 3 * kStringLimit - 3}},
+       {'z'}},
+  });
+}
+
+TEST(KeyDecoder, EscPAndEscXAreAltKeysUnlessAStringFollows) {
+  expectTimedCases({
+      {{{"\x1bP", 0}}, {0, 25}},
+      {{{"\x1bX", 0}}, {0, 45}},
+      {{{"\x1bP", 0}, {"a", 60}}, {0, 25, 'a'}},          // nothing came within the Esc timeout
+      {{{"\x1bP\x1bX\x1bP", 0}}, {0, 25, 0, 45, 0, 25}},  // an Esc behind
+      {{{"\x1bX", 0}, {"\x1b[A", 10}}, {0, 45, 0, 72}},
+      {{{"\x1bp\x1bx", 0}}, {0, 25, 0, 45}},          // lower case opens no string
+      {{{"\x1bP", 0}, {"1$r0m\x1b\\z", 10}}, {'z'}},  // a body behind: a DCS
+      {{{"\x1bXa", 0}, {"\x1b\\z", 10}}, {'z'}},
+  });
+}
+
+TEST(KeyDecoder, LongStringsAndSequencesAreSkippedToTheirEnd) {
+  const std::string mebibyte(std::size_t{1} << 20, 'A');
+  const std::vector<std::string> cases = {
+      "\x1b]52;c;" + mebibyte + "\x07",
+      "\x1bP" + mebibyte + "\x1b\\",
+      "\x1b[" + std::string(100 * 1024, '1') + "~",
+      "\x1b[1" + repeated(";1", 50 * 1024) + "A",  // no Up key however it ends
+      "\x1bO" + std::string(100 * 1024, '2') + "P",
+  };
+  for (const std::string& c : cases) {
+    const std::string bytes = c + "z\x1b[A";
+    // Whole, in the reads the console makes, and in reads that split it unevenly.
+    for (const std::size_t size : {bytes.size(), std::size_t{256}, std::size_t{1000}}) {
+      EXPECT_EQ(decode(inReads(bytes, size)), (Keys{'z', 0, 72}))
+          << c.substr(0, 8) << "... in reads of " << size;
+    }
+  }
+}
+
+TEST(KeyDecoder, AnUnendedStringGivesTheKeyboardBackAfterAPause) {
+  const std::string overlong = "\x1b[" + std::string(1000, '1');
+  expectTimedCases({
+      {{{"\x1b]0;never ended", 0}, {"ab", kStringLimit - 1}, {"cd", 2 * kStringLimit - 1}},
+       {'c', 'd'}},
+      {{{"\x1bP1$r", 0}, {"\x1b", 10}, {"z\x1b[A", 10 + kStringLimit}},
+       {'z', 0, 72}},                                  // no Esc key
+      {{{"\x1b]0;t\x1b", 0}, {"\x1b", 60}}, {27}},     // an Esc after the one that ended it
+      {{{overlong, 0}, {"z", kStringLimit - 1}}, {}},  // the final byte
+      {{{overlong, 0}, {"z", kStringLimit}}, {'z'}},
+  });
+}
+
+TEST(KeyDecoder, AStringKeepsTheConsoleWaitingUntilItEndsOrTimesOut) {
+  KeyDecoder decoder;
+  EXPECT_TRUE(decoder.feed("\x1b]0;t", milliseconds(100)).empty());
+  EXPECT_EQ(decoder.deadline(), milliseconds(100) + KeyDecoder::kStringTimeout);
+  EXPECT_TRUE(decoder.feed("itle", milliseconds(200)).empty());
+  EXPECT_EQ(decoder.deadline(), milliseconds(200) + KeyDecoder::kStringTimeout);
+  EXPECT_TRUE(decoder.expire(milliseconds(199) + KeyDecoder::kStringTimeout).empty());
+  EXPECT_TRUE(decoder.deadline());
+  EXPECT_TRUE(decoder.expire(milliseconds(200) + KeyDecoder::kStringTimeout).empty());
+  EXPECT_FALSE(decoder.deadline());
+  EXPECT_EQ(decoder.feed("a\x1b]0;t\x07", milliseconds(2000)), KeyDecoder::Keys{'a'});
   EXPECT_FALSE(decoder.deadline());
 }
 
