@@ -34,6 +34,9 @@ int main() {
       std::cerr << "dunmarrow-ce: " << con.restoreProblem() << '\n';
     return status;
   } catch (const dm::Interrupted& interrupted) {
+    // The terminal is back by now: the signal may end the program as it
+    // would have without the editor.
+    if (interrupted.mustRaiseAgain()) dm::endBySignal(interrupted.signal());
     return interrupted.exitStatus();
   } catch (const std::exception& error) {
     return report(error);

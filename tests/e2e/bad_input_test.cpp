@@ -1,9 +1,11 @@
 // The real editor on broken folders, tables, saves and terminals: what the
 // player sees, how it ends, and that no save changes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +42,7 @@ struct Step {
   std::vector<std::string> absent = {};  // nowhere on the screen
   std::pair<int, int> size = {0, 0};     // the pane is resized first
   std::function<void()> change = {};     // done to the folder first
+  int signal = 0;                        // sent to the editor after the keys
 };
 
 class BadInputTest;
@@ -132,6 +135,21 @@ class BadInputTest : public ::testing::Test {
     if (!text.empty()) term.type(text);
   }
 
+  // The editor's process id: a child of the pane's shell, or a grandchild
+  // under a wrapper such as setsid; 0 if there is none.
+  static int editorPid(test::TmuxTerminal& term) {
+    const std::string shell = term.format("#{pane_pid}");
+    const std::string editor =
+        test::commandOutput("pgrep -x dunmarrow-ce -P " + shell + ",$(pgrep -d, -P " + shell + ")");
+    return editor.empty() ? 0 : std::stoi(editor);
+  }
+  static bool signalEditor(test::TmuxTerminal& term, int signal) {
+    const int pid = editorPid(term);
+    if (pid > 0 && ::kill(pid, signal) == 0) return true;
+    ADD_FAILURE() << "no editor to send " << strsignal(signal) << " to\n" << term.capture();
+    return false;
+  }
+
   // The command that runs the editor as nobody; empty if there is none.
   static std::string asNobody() {
     if (std::system("setpriv --version > /dev/null 2>&1") == 0) {
@@ -173,6 +191,7 @@ class BadInputTest : public ::testing::Test {
       }
       if (step.size.first != 0) term.resize(step.size.first, step.size.second);
       press(term, step.keys);
+      if (step.signal != 0 && !signalEditor(term, step.signal)) return;
       if (!waitForStep(term, step)) return;
     }
     ASSERT_TRUE(term.waitForText(row.status)) << term.capture();
@@ -401,6 +420,31 @@ TEST_F(BadInputTest, Terminals) {
        false,
        ".",
        "TERM=dumb @"},
+      // tcgetpgrp fails there: the terminal is still the editor's to put back.
+      {"no controlling terminal, ended by Esc",
+       [](BadInputTest&) {},
+       {kLanguageScreen, kEscape},
+       "EXIT=0",
+       {"\nDunmarrow CE\n", "\nMade by the Dunmarrow CE team\n"},
+       false,
+       ".",
+       "setsid -w @"},
+      {"no controlling terminal, ended by SIGTERM",
+       [](BadInputTest&) {},
+       {kLanguageScreen, {.keys = "", .signal = SIGTERM}},
+       "EXIT=143",
+       {},
+       false,
+       ".",
+       "setsid -w @"},
+      {"COLUMNS and LINES in the environment say 10x5",
+       [](BadInputTest&) {},
+       {{"", {"1. English version"}, {}, {"Please enlarge"}}, kEscape},
+       "EXIT=0",
+       {},
+       false,
+       ".",
+       "COLUMNS=10 LINES=5 @"},
   };
   for (const auto& size : {std::pair{79, 25}, std::pair{80, 24}, std::pair{79, 24}}) {
     const Step saveScreen = {"",
@@ -417,6 +461,44 @@ TEST_F(BadInputTest, Terminals) {
                      saveScreen,
                      kEscape},
                     "EXIT=0"});
+  }
+  for (const Row& row : rows) run(row);
+}
+
+// AddressSanitizer takes SIGSEGV, SIGBUS and SIGFPE over: it reports them
+// and exits with 1.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+bool sanitizerReports(int signal) {
+  return kAddressSanitizer && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE);
+}
+
+TEST_F(BadInputTest, Signals) {
+  // Each kind of signal whose default ends the process, sent while the
+  // editor waits for a key: the terminal comes back, and the shell sees a
+  // process killed by that signal and says so (bash says nothing for SIGPIPE).
+  std::vector<Row> rows;
+  for (const int signal : {SIGUSR1,      SIGUSR2,  SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ,   SIGVTALRM,
+                           SIGPROF,      SIGIO,    SIGPWR,  SIGSYS,  SIGTRAP, SIGSTKFLT, SIGRTMIN,
+                           SIGRTMIN + 3, SIGRTMAX, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT}) {
+    const bool sanitizer = sanitizerReports(signal);
+    std::vector<std::string> message = {strsignal(signal)};
+    if (signal == SIGPIPE) message.clear();
+    if (sanitizer) message = {"AddressSanitizer"};
+    rows.push_back({strsignal(signal),
+                    [](BadInputTest&) {},
+                    {kLanguageScreen, {.keys = "", .signal = signal}},
+                    sanitizer ? "EXIT=1\n" : "EXIT=" + std::to_string(128 + signal),
+                    message,
+                    false,
+                    ".",
+                    "ulimit -c 0; @"});  // a core file would be a changed file
   }
   for (const Row& row : rows) run(row);
 }

@@ -11,10 +11,12 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace dm {
 namespace {
@@ -32,8 +34,57 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 constinit SignalFlags gSignals;
 constinit std::atomic<bool> gSessionOpen{false};
 
-constexpr std::array kHookedSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                       SIGTSTP, SIGCONT, SIGWINCH};
+// What the crash handler puts back, made ready as the session opens: a
+// crash leaves no way through the normal path, and the handler may only make
+// async-signal-safe calls on static storage.
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct CrashRestore {
+  termios shellModes{};
+  std::atomic<bool> modesSaved{false};
+  std::array<char, 256> reset{};  // plain text, the normal screen, the cursor shown
+  std::atomic<std::size_t> resetSize{0};
+  std::array<struct sigaction, kCrashSignals.size()> before{};  // as the session found them
+};
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+constinit CrashRestore gCrash;
+
+// The signals that have always ended the editor with 128 + n; scripts know
+// 130 for Ctrl+C, 143 for SIGTERM.
+bool endsWithStatus(int signal) {
+  return signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
+}
+
+// Every signal whose default action ends the process, but SIGKILL and the
+// crash signals: each leaves a flag, so a save write is done whole first.
+std::vector<int> endingSignals() {
+  std::vector<int> signals = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,
+                              SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
+                              SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGTRAP};
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
+
+int crashIndex(int signal) {
+  for (std::size_t k = 0; k < kCrashSignals.size(); ++k) {
+    if (kCrashSignals[k] == signal) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// Whether a signal is someone else's: ignored on purpose (nohup), or handled
+// already (a profiler's SIGPROF). A crash signal is shared: its handler
+// passes it on to whatever was there.
+bool leftAlone(int signal, const struct sigaction& old) {
+  if (signal == SIGWINCH || signal == SIGCONT) return false;  // the screen depends on them
+  if (old.sa_handler == SIG_IGN) return true;
+  return old.sa_handler != SIG_DFL && crashIndex(signal) < 0;
+}
 
 void onSignal(int signal) {
   switch (signal) {
@@ -75,9 +126,74 @@ void requireMask(int how, const sigset_t* set, sigset_t* old) {
   if (error != 0) throw std::system_error(error, std::generic_category(), "blocking signals");
 }
 
-// Whether the program holds the terminal; in the background every change of
-// it would stop the program (SIGTTOU) instead.
-bool inForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+// Whether the program is a background job, where every change of the
+// terminal would stop it (SIGTTOU). Without a controlling terminal (setsid,
+// su -c) tcgetpgrp fails, and the terminal is the program's to put back.
+bool inBackground() {
+  const pid_t holder = ::tcgetpgrp(STDIN_FILENO);
+  return holder != -1 && holder != ::getpgrp();
+}
+
+// Puts the terminal back in a crash: async-signal-safe calls only.
+void restoreAfterCrash() {
+  if (!gCrash.modesSaved || inBackground()) return;
+  const std::size_t size = gCrash.resetSize;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::write(STDOUT_FILENO, gCrash.reset.data() + done, size - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+    } else if (put == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &gCrash.shellModes);
+}
+
+void onCrash(int signal, siginfo_t* info, void* /*context*/) {
+  const int savedErrno = errno;
+  restoreAfterCrash();
+  if (const int k = crashIndex(signal); k >= 0) {
+    ::sigaction(signal, &gCrash.before[static_cast<std::size_t>(k)], nullptr);
+  }
+  // The signal meets the disposition from before the session, so that core
+  // dumps and sanitizer reports still happen. One sent by kill or raise
+  // (codes up to 0) is sent again and comes as this returns; a fault comes
+  // again by itself as the faulting instruction runs again.
+  if (info == nullptr || info->si_code <= 0) ::raise(signal);
+  errno = savedErrno;
+}
+
+bool isString(const char* capability) {
+  // terminfo marks a capability that is no string with the address -1.
+  return capability != nullptr &&
+         capability != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
+
+// The terminfo strings that undo full-screen mode, without their padding
+// ("$<5>"): a crash handler cannot wait.
+std::string resetSequence() {
+  std::string reset;
+  for (const char* name : {"sgr0", "op", "rmcup", "cnorm"}) {
+    const char* text = tigetstr(name);
+    if (!isString(text)) continue;
+    for (const char* c = text; *c != '\0'; ++c) {
+      if (c[0] == '$' && c[1] == '<' && std::strchr(c, '>') != nullptr) {
+        c = std::strchr(c, '>');
+      } else {
+        reset += *c;
+      }
+    }
+  }
+  return reset;
+}
+
+void keepForCrashes(const std::string& reset) {
+  // No terminal needs that much; half an escape sequence would be worse than none.
+  if (reset.size() > gCrash.reset.size()) return;
+  std::copy(reset.begin(), reset.end(), gCrash.reset.begin());
+  gCrash.resetSize = reset.size();
+}
 
 // The glyphs and the keyboard decoder speak UTF-8: without a UTF-8 locale
 // in the environment, the C one in UTF-8 stands in.
@@ -90,6 +206,28 @@ void chooseLocale() {
 
 Interrupted::Interrupted(int signal)
     : std::runtime_error("interrupted by signal " + std::to_string(signal)), signal_(signal) {}
+
+bool Interrupted::mustRaiseAgain() const { return !endsWithStatus(signal_); }
+
+void throwIfEndingSignal() {
+  if (!gSessionOpen || gSignals.end == 0) return;
+  if (const int signal = gSignals.end.exchange(0)) throw Interrupted(signal);
+}
+
+void endBySignal(int signal) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  if (::sigaction(signal, &byDefault, nullptr) == 0 &&
+      ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr) == 0) {
+    ::raise(signal);
+  }
+  // Still here: the status says the same in numbers.
+  std::exit(128 + signal);
+}
 
 TerminalSession::TerminalSession() {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -104,6 +242,8 @@ TerminalSession::TerminalSession() {
       throw std::system_error(errno, std::generic_category(), "reading the terminal modes");
     }
     modesSaved_ = true;
+    gCrash.shellModes = shellModes_;
+    gCrash.modesSaved = true;
     // Before curses starts, so that it leaves these signals to us.
     hookSignals();
     startCurses();
@@ -118,7 +258,7 @@ void TerminalSession::close() {
   open_ = false;
   // Ended while stopped by Ctrl+Z: the terminal is the shell's already, and
   // touching it from the background would only stop the program again.
-  const bool restore = inForeground() && !isendwin();
+  const bool restore = !inBackground() && !isendwin();
   if (curses_ != nullptr) {
     if (restore) {
       curs_set(1);
@@ -127,26 +267,30 @@ void TerminalSession::close() {
     delscreen(curses_);
     curses_ = nullptr;
   }
-  if (modesSaved_ && inForeground() && !setModes(shellModes_)) {
+  if (modesSaved_ && !inBackground() && !setModes(shellModes_)) {
     restoreProblem_ = std::string("the terminal modes could not be put back: ") +
                       std::strerror(errno) + " (\"stty sane\" puts them right)";
   }
   unhookSignals();
+  gCrash.modesSaved = false;
+  gCrash.resetSize = 0;
   if (!oldLocale_.empty()) std::setlocale(LC_ALL, oldLocale_.c_str());
   gSessionOpen = false;
 }
 
 void TerminalSession::startCurses() {
+  // The size comes from the terminal alone: COLUMNS and LINES left in the
+  // environment would hold it to a size the terminal no longer has.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) throw std::runtime_error("the terminal type (TERM) is not known");
   set_term(curses_);
   // A terminal that cannot place the cursor (TERM=dumb) cannot show the screen.
-  const char* place = tigetstr("cup");
-  // terminfo marks a capability that is no string with the address -1.
-  if (place == nullptr ||
-      place == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+  if (!isString(tigetstr("cup"))) {
     throw std::runtime_error("the terminal (TERM) cannot place the cursor");
   }
+  keepForCrashes(resetSequence());
   cbreak();
   noecho();
   nonl();
@@ -189,19 +333,30 @@ void TerminalSession::setUpColours() {
 void TerminalSession::hookSignals() {
   gSignals.end = 0;
   gSignals.stop = gSignals.resumed = gSignals.resized = false;
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a waiting read ends with EINTR
-  for (const int signal : kHookedSignals) {
-    struct sigaction old {};
-    requireAction(signal, nullptr, &old);
-    // A signal the shell had us ignore (nohup, a background job) stays so.
-    const bool notices = signal == SIGWINCH || signal == SIGCONT;
-    if (old.sa_handler == SIG_IGN && !notices) continue;
-    requireAction(signal, &action, nullptr);
-    oldActions_.emplace_back(signal, old);
-  }
+  sigemptyset(&flagged_);
+  struct sigaction flag {};
+  flag.sa_handler = onSignal;
+  sigemptyset(&flag.sa_mask);
+  flag.sa_flags = 0;  // no SA_RESTART: a waiting read ends with EINTR
+  for (const int signal : endingSignals()) hook(signal, flag);
+  for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH}) hook(signal, flag);
+  struct sigaction crash {};
+  crash.sa_sigaction = onCrash;
+  sigemptyset(&crash.sa_mask);
+  // On the alternate stack where one is set up (the sanitizers set one):
+  // there even a stack overflow puts the terminal back.
+  crash.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  for (const int signal : kCrashSignals) hook(signal, crash);
+}
+
+void TerminalSession::hook(int signal, const struct sigaction& action) {
+  struct sigaction old {};
+  requireAction(signal, nullptr, &old);
+  if (leftAlone(signal, old)) return;
+  if (const int k = crashIndex(signal); k >= 0) gCrash.before[static_cast<std::size_t>(k)] = old;
+  requireAction(signal, &action, nullptr);
+  oldActions_.emplace_back(signal, old);
+  if (action.sa_handler == onSignal) sigaddset(&flagged_, signal);
 }
 
 void TerminalSession::unhookSignals() {
@@ -215,13 +370,10 @@ bool TerminalSession::fitsScreen() const { return LINES >= kRows && COLS >= kCol
 
 TerminalSession::Wait TerminalSession::waitForInput(
     std::optional<std::chrono::milliseconds> timeout) {
-  sigset_t hooked;
-  sigemptyset(&hooked);
-  for (const auto& [signal, old] : oldActions_) sigaddset(&hooked, signal);
   sigset_t before;
   // Held back between the look at the flags and the wait, the signals can
   // only arrive while ppoll waits, and then they end the wait.
-  requireMask(SIG_BLOCK, &hooked, &before);
+  requireMask(SIG_BLOCK, &flagged_, &before);
   if (signalCame()) {
     requireMask(SIG_SETMASK, &before, nullptr);
     return Wait::kSignal;
@@ -252,18 +404,18 @@ std::string TerminalSession::readInput() {
 
 bool TerminalSession::handleSignals() {
   if (!open_ || !signalCame()) return false;
-  if (const int signal = gSignals.end.exchange(0)) throw Interrupted(signal);
+  throwIfEndingSignal();
   bool redraw = false;
   if (gSignals.stop.exchange(false)) {
     suspend();
     // "kill %1" continues a stopped job only so that it can end.
-    if (const int signal = gSignals.end.exchange(0)) throw Interrupted(signal);
+    throwIfEndingSignal();
     redraw = true;
   }
   if (gSignals.resumed.exchange(false)) {
     // Stopped some other way than by Ctrl+Z: the shell may have put its own
     // modes in the meantime.
-    if (inForeground()) requireModes(programModes_);
+    if (!inBackground()) requireModes(programModes_);
     redraw = true;
   }
   if (gSignals.resized.exchange(false)) redraw = true;
@@ -290,7 +442,7 @@ void TerminalSession::suspend() {
   gSignals.resumed = false;
   // Continued to be ended, or in the background: leave the terminal alone;
   // the next frame takes it back once the program is in the foreground.
-  if (gSignals.end != 0 || !inForeground()) return;
+  if (gSignals.end != 0 || inBackground()) return;
   wrefresh(stdscr);  // curses goes back to full-screen and to the program's modes
   requireModes(programModes_);
 }

@@ -20,17 +20,28 @@ struct screen;
 
 namespace dm {
 
-// Thrown on the normal path when SIGINT, SIGTERM, SIGHUP or SIGQUIT came (or
-// the terminal went away), so that the program unwinds, the session puts the
-// terminal back, and the program ends with exitStatus().
+// Thrown on the normal path when a signal that ends the program came (or
+// the terminal went away), so that the program unwinds and the session puts
+// the terminal back. SIGINT, SIGTERM, SIGHUP and SIGQUIT then end it with
+// exitStatus(); any other must be raised again (endBySignal), so that the
+// program ends killed by it, as it would have without the editor.
 class Interrupted : public std::runtime_error {
  public:
   explicit Interrupted(int signal);
+  int signal() const { return signal_; }
   int exitStatus() const { return 128 + signal_; }
+  bool mustRaiseAgain() const;
 
  private:
   int signal_;
 };
+
+// Throws Interrupted when a signal that ends the program has come and has not been acted on yet.
+void throwIfEndingSignal();
+
+// Ends the process killed by the signal, by its default action: for once
+// the terminal is back.
+[[noreturn]] void endBySignal(int signal);
 
 class TerminalSession {
  public:
@@ -70,6 +81,8 @@ class TerminalSession {
   void startCurses();
   void setUpColours();
   void hookSignals();
+  // Takes the signal over unless it is someone else's (see leftAlone).
+  void hook(int signal, const struct sigaction& action);
   void unhookSignals();
   void suspend();
   void takeSize();
@@ -81,6 +94,7 @@ class TerminalSession {
   termios programModes_{};
   bool modesSaved_ = false;
   std::vector<std::pair<int, struct sigaction>> oldActions_;
+  sigset_t flagged_{};  // the hooked signals that only leave a flag
   screen* curses_ = nullptr;
   ColourDepth depth_ = ColourDepth::kNone;
 };

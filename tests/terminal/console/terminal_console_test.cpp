@@ -9,6 +9,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -17,7 +19,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -195,6 +199,80 @@ TEST(TerminalConsole, SignalsLeaveByTheNormalPathAndRestoreTheTerminal) {
     ASSERT_TRUE(program.waitFor("BUSY"));
     ::kill(program.pid(), signal);
     EXPECT_EQ(program.exitStatus(), 128 + signal);
+    EXPECT_TRUE(program.modesRestored());
+  }
+}
+
+// The file layer asks between its retries whether to stop.
+TEST(TerminalConsole, AnEndingSignalIsThrownOnceToWhoeverAsks) {
+  const struct {
+    int signal;
+    bool raisedAgain;
+  } cases[] = {{SIGTERM, false}, {SIGQUIT, false}, {SIGUSR1, true}, {SIGRTMIN + 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    PtyProgram program([c] {
+      TerminalConsole con;
+      throwIfEndingSignal();  // nothing came yet
+      ::raise(c.signal);
+      try {
+        throwIfEndingSignal();
+        throw std::runtime_error("not thrown");
+      } catch (const Interrupted& e) {
+        if (e.signal() != c.signal || e.mustRaiseAgain() != c.raisedAgain) throw;
+      }
+      throwIfEndingSignal();  // acted on already
+      ::raise(c.signal);
+      con.close();
+      throwIfEndingSignal();  // no session: nothing to act on
+    });
+    EXPECT_EQ(program.exitStatus(), 0) << program.output();
+    EXPECT_TRUE(program.modesRestored());
+  }
+}
+
+// AddressSanitizer reports a fault itself and exits with 1.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A write to a page that may not be written: a real fault, which no
+// sanitizer catches before it happens.
+void writeToReadOnlyPage() {
+  void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) throw std::runtime_error("mmap");
+  *static_cast<volatile char*>(page) = 1;
+}
+
+TEST(TerminalConsole, ACrashPutsTheTerminalBackAndStillEndsTheProgram) {
+  const struct {
+    const char* name;
+    void (*crash)();
+    int signal;
+  } cases[] = {{"a real fault", writeToReadOnlyPage, SIGSEGV}, {"abort", std::abort, SIGABRT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProgram program([c] {
+      const rlimit noCore{0, 0};  // core files would only litter the build folder
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      TerminalConsole con;
+      con.write("DRAWN");
+      con.refresh();
+      c.crash();
+    });
+    ASSERT_TRUE(program.waitFor("DRAWN"));
+    const int status = program.exitStatus();
+    if (kAddressSanitizer && c.signal == SIGSEGV) {
+      EXPECT_EQ(status, 1) << program.output();
+    } else {
+      EXPECT_EQ(status, -c.signal) << program.output();
+    }
+    EXPECT_NE(program.output().find(kLeaveFullScreen, program.output().find("DRAWN")),
+              std::string::npos);
     EXPECT_TRUE(program.modesRestored());
   }
 }
