@@ -42,6 +42,12 @@ std::int32_t LineInput::readNumber(std::int32_t min, std::int32_t max) {
   }
 }
 
+void LineInput::dropRest() {
+  buffer_.clear();
+  next_ = 0;
+  fromTypedLine_ = false;
+}
+
 void LineInput::readLine() {
   typing_.clear();
   start_ = LineStart{screen_.column(), screen_.row(), screen_.scrolls()};

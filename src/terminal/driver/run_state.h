@@ -1,9 +1,10 @@
 // Everything one run of the editor remembers, grouped by the part that owns it.
 #pragma once
 
-#include <string>
+#include <memory>
 
 #include "core/rules/level_rule.h"
+#include "core/savefile/chosen_save.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/money_state.h"
 #include "core/savefile/search_state.h"
@@ -24,10 +25,10 @@ struct RunState {
   MoneyState money;
   // Game rules.
   LevelState level;
-  // Driver: the last key and choice, and the chosen save; empty until a slot
-  // key is taken.
+  // Driver: the last key and choice, and the chosen save, held from the
+  // slot key on.
   Choice choice;
-  std::string savePath;
+  std::unique_ptr<ChosenSave> save;
 };
 
 }  // namespace dm

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "terminal/screens/frame.h"
-#include "terminal/screens/hero_menu.h"
+#include "terminal/screens/menu_key.h"
 
 namespace dm {
 namespace {
@@ -55,7 +55,8 @@ constexpr std::array<ValueRow, 11> kValueRows = {{
     {12, &kRight, &HeroRecord::fireResist, true},
 }};
 
-// A 16-bit field edited by a key: its prompt and the current value set with it.
+// A one-byte field edited by a key: its prompt and the current value set
+// with it.
 struct EditKey {
   std::uint8_t key;
   int prompt;  // number of the prompt in the table, counted from 1
@@ -171,9 +172,8 @@ std::int32_t askNumber(Console& con, const TextTable& table, int prompt, std::in
   return con.readNumber(min, max);
 }
 
-void applyKey(Console& con, const TextTable& table, std::uint8_t pressed, HeroEdit& edit) {
+void applyKey(Console& con, const TextTable& table, std::uint8_t key, HeroEdit& edit) {
   HeroRecord& edited = edit.edited;
-  const std::uint8_t key = upperCase(pressed);
   if (key == kRestoreKey) {
     edited = edit.read;
   } else if (key == kTalentKey) {
@@ -186,8 +186,8 @@ void applyKey(Console& con, const TextTable& table, std::uint8_t pressed, HeroEd
   }
   for (const EditKey& edit16 : kEditKeys) {
     if (edit16.key != key) continue;
-    const auto value =
-        static_cast<std::int16_t>(askNumber(con, table, edit16.prompt, -32768, 32767));
+    // The save keeps these fields in one byte each.
+    const auto value = static_cast<std::int16_t>(askNumber(con, table, edit16.prompt, 0, 255));
     edited.*edit16.field = value;
     if (edit16.current != nullptr) edited.*edit16.current = value;
   }
@@ -199,8 +199,12 @@ std::uint8_t parameterEditor(Console& con, const TextTable& table, int hero, Her
                              LevelState& level) {
   for (;;) {
     drawPass(con, table, hero, edit, level);
-    const std::uint8_t key = con.readKey();
-    if (key == kEnter || key == kEsc) return key;
+    const std::uint8_t key = readMenuKey(con);
+    if (key == kEnter || key == kEsc) {
+      // A number typed ahead belongs to this visit's prompts, no later one.
+      con.dropRestOfLine();
+      return key;
+    }
     applyKey(con, table, key, edit);
   }
 }
