@@ -106,12 +106,10 @@ ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& reco
     const std::int64_t at = base + place.offset;
     const std::int64_t inside = std::clamp<std::int64_t>(size - at, 0, place.width);
     if (inside == 0) continue;
-    const auto from = static_cast<std::size_t>(place.offset);
-    const auto count = static_cast<std::size_t>(inside);
-    ByteChange change{at,
-                      std::string(place.name),
-                      {now.begin() + from, now.begin() + from + count},
-                      {wanted.begin() + from, wanted.begin() + from + count}};
+    const auto from = now.begin() + place.offset;
+    const auto wantedFrom = wanted.begin() + place.offset;
+    ByteChange change{at, std::string(place.name), {from, from + inside},
+                      {wantedFrom, wantedFrom + inside}};
     if (change.before != change.after) changes.push_back(std::move(change));
   }
   return changes;

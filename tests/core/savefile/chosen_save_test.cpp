@@ -137,8 +137,9 @@ TEST_F(ChosenSaveTest, AWriteReservesItsRoomFirstAndFlushesBeforeClosing) {
     ChosenSave save(files, kSave);
     EXPECT_NE(failureOf([&] { save.write(changes); }), "") << test::opName(fault.op);
     EXPECT_TRUE(files.fired()) << test::opName(fault.op);
-    if (fault.untouched)
+    if (fault.untouched) {
       EXPECT_EQ(test::readFile(kSave), Bytes(64, 0x11)) << test::opName(fault.op);
+    }
   }
 }
 
