@@ -79,7 +79,9 @@ struct FileCall {
 class CheckedFileSystem : public FileSystem {
  public:
   CheckedFileSystem() = default;
-  // The n-th call (counted from 1) of op on path fails with errno_value.
+  // The n-th call (counted from 1) of op on path fails with errno_value. A
+  // path that starts with "~" stands for every path that holds the rest
+  // (the made-up names of temporary files).
   CheckedFileSystem(std::string path, FileOp op, int n, int errno_value = EIO)
       : faultPath_(std::move(path)), faultOp_(op), faultAt_(n), faultErrno_(errno_value) {}
 
@@ -110,7 +112,7 @@ class CheckedFileSystem : public FileSystem {
   // Called by the files before each operation; throws the fault.
   void before(const std::string& path, FileOp op) {
     calls_.push_back({path, op});
-    if (fired_ || path != faultPath_ || op != faultOp_) return;
+    if (fired_ || !faultOn(path) || op != faultOp_) return;
     if (++seen_ == faultAt_) {
       fired_ = true;
       throw systemFileError(path, opName(op), faultErrno_);
@@ -120,6 +122,10 @@ class CheckedFileSystem : public FileSystem {
 
  private:
   static FileSystem& real() { return posixFileSystem(); }
+  bool faultOn(const std::string& path) const {
+    if (faultPath_.starts_with('~')) return path.find(faultPath_.substr(1)) != std::string::npos;
+    return path == faultPath_;
+  }
 
   std::string faultPath_;
   FileOp faultOp_ = FileOp::kOpen;

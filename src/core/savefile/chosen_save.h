@@ -30,6 +30,13 @@ class ChosenSave {
   // only reads. Throws FileError ("save0.sav is open in another editor")
   // when another run holds a lock that excludes it.
   ChosenSave(FileSystem& files, std::string path, LockKind lock = LockKind::kExclusive);
+
+  // Before the first write, copy the save to its backup (save2.sav.bak):
+  // through a new file beside it that is flushed and then renamed over the
+  // old backup, so that a crash leaves one backup or the other, whole.
+  void keepBackup() { backUp_ = true; }
+  // Where the backup went, once this run made it.
+  const std::string& backupPath() const { return backupMade_; }
   ~ChosenSave();
   ChosenSave(const ChosenSave&) = delete;
   ChosenSave& operator=(const ChosenSave&) = delete;
@@ -39,17 +46,21 @@ class ChosenSave {
 
   // Writes the changes in one opening of the file and flushes them before
   // it is closed. First makes sure that the save is still the file it was
-  // when chosen (or when this run last wrote it), and that the disk has room
-  // for every byte; otherwise throws FileError and nothing is written.
+  // when chosen (or when this run last wrote it), that the backup is made
+  // when one is kept, and that the disk has room for every byte; otherwise
+  // throws FileError and nothing is written.
   void write(const ChangeList& changes);
 
  private:
   void checkUnchanged(OpenFile& file) const;
+  void makeBackup(OpenFile& save);
 
   FileSystem& files_;
   std::string path_;
   std::unique_ptr<OpenFile> lock_;
   FileIdentity known_;
+  bool backUp_ = false;
+  std::string backupMade_;
 };
 
 }  // namespace dm

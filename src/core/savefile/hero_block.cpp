@@ -108,8 +108,8 @@ ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& reco
     if (inside == 0) continue;
     const auto from = now.begin() + place.offset;
     const auto wantedFrom = wanted.begin() + place.offset;
-    ByteChange change{at, std::string(place.name), {from, from + inside},
-                      {wantedFrom, wantedFrom + inside}};
+    ByteChange change{
+        at, std::string(place.name), {from, from + inside}, {wantedFrom, wantedFrom + inside}};
     if (change.before != change.after) changes.push_back(std::move(change));
   }
   return changes;

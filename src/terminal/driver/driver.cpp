@@ -6,6 +6,7 @@
 #include "core/savefile/hero_block.h"
 #include "core/savefile/hero_locator.h"
 #include "core/savefile/save_slots.h"
+#include "core/text/cp866.h"
 #include "terminal/screens/frame.h"
 #include "terminal/screens/hero_menu.h"
 #include "terminal/screens/menu_key.h"
@@ -59,13 +60,14 @@ int slotChosenBy(std::uint8_t key, const SlotCatalogue& slots) {
 bool saveScreen(Console& con, FileSystem& files, RunState& run) {
   con.clearScreen();
   drawHeader(con, run.table);
-  drawSaveMenu(con, files, run.table, run.slots);
+  drawSaveMenu(con, files, run.table, run.slots, run.saveFolder);
   for (;;) {
     run.choice.lastKey = readMenuKey(con);
     if (run.choice.lastKey == kEsc) return false;
     if (const int slot = slotChosenBy(run.choice.lastKey, run.slots)) {
       const std::string& name = run.table.slotFiles[static_cast<std::size_t>(slot - 1)];
-      run.save = std::make_unique<ChosenSave>(files, name);
+      run.save = std::make_unique<ChosenSave>(files, savePath(run.saveFolder, name));
+      if (run.keepBackup) run.save->keepBackup();
       return true;
     }
   }
@@ -94,7 +96,11 @@ void editHero(Console& con, FileSystem& files, RunState& run) {
   readHero(files, run.save->path(), base, run.hero);
   run.choice.lastKey = parameterEditor(con, run.table, hero, run.hero, run.level);
   if (run.choice.lastKey == kEsc) return;
-  writeHero(*run.save, base, run.hero.edited);
+  const ChangeList changes = writeHero(*run.save, base, run.hero.edited);
+  if (changes.empty()) return;
+  const std::string name = cp866ToUtf8(run.table.heroNames[static_cast<std::size_t>(hero - 1)]);
+  run.writes.push_back(
+      {"hero " + std::to_string(hero) + " " + name + " written", changedByteCount(changes)});
 }
 
 void heroLoop(Console& con, FileSystem& files, RunState& run) {
@@ -104,7 +110,11 @@ void heroLoop(Console& con, FileSystem& files, RunState& run) {
     drawHeader(con, run.table);
     heroMenu(con, run.table, run.search, run.choice);
     if (run.choice.entry == kMoneyChoice) {
-      moneyEditor(con, *run.save, run.table, run.search, run.money);
+      const ChangeList changes = moneyEditor(con, *run.save, run.table, run.search, run.money);
+      if (!changes.empty()) {
+        run.writes.push_back({"balance written at " + std::to_string(run.money.field.position()),
+                              changedByteCount(changes)});
+      }
       continue;
     }
     if (run.choice.lastKey == kEsc) return;
@@ -128,6 +138,22 @@ void farewell(Console& con, const TextTable& table) {
 }
 
 }  // namespace
+
+std::vector<std::string> writeSummary(const RunState& run, const std::string& program) {
+  std::vector<std::string> lines;
+  if (!run.save) return lines;
+  const std::string& save = run.save->path();
+  for (const WriteRecord& write : run.writes) {
+    const std::string bytes = write.bytesChanged == 1 ? " byte" : " bytes";
+    lines.push_back(program + ": " + save + ": " + write.what + " (" +
+                    std::to_string(write.bytesChanged) + bytes + " changed)");
+  }
+  if (!run.save->backupPath().empty()) {
+    lines.push_back(program + ": backup of " + save +
+                    " before this run: " + run.save->backupPath());
+  }
+  return lines;
+}
 
 int runEditor(Console& con, FileSystem& files, RunState& run) {
   run.search.anchorHero = 1;

@@ -1,7 +1,10 @@
 // Everything one run of the editor remembers, grouped by the part that owns it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/rules/level_rule.h"
 #include "core/savefile/chosen_save.h"
@@ -14,6 +17,12 @@
 
 namespace dm {
 
+// One write of the run, for the lines after the farewell.
+struct WriteRecord {
+  std::string what;  // "hero 3 Rowan written", "balance written at 24223" (UTF-8)
+  std::size_t bytesChanged = 0;
+};
+
 struct RunState {
   // Text tables: both as read, and the one chosen on the language screen.
   LanguageFile tables;
@@ -25,10 +34,14 @@ struct RunState {
   MoneyState money;
   // Game rules.
   LevelState level;
-  // Driver: the last key and choice, and the chosen save, held from the
-  // slot key on.
+  // Driver: the folder of the saves and whether a backup is kept (the
+  // program's options), the last key and choice, the chosen save held from
+  // the slot key on, and what the run wrote.
+  std::string saveFolder = ".";
+  bool keepBackup = true;
   Choice choice;
   std::unique_ptr<ChosenSave> save;
+  std::vector<WriteRecord> writes;
 };
 
 }  // namespace dm

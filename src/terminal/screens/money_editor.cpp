@@ -26,7 +26,7 @@ constexpr ScreenPosition kFailureHeadingAt{3, 2};
 constexpr ScreenPosition kFailureHintAt{3, 3};
 constexpr ScreenPosition kPressAnyKeyAt{3, 5};
 
-void accountPage(Console& con, ChosenSave& save, const TextTable& table, MoneyState& money) {
+ChangeList accountPage(Console& con, ChosenSave& save, const TextTable& table, MoneyState& money) {
   const std::int64_t position = money.field.position();
   writeAt(con, kFieldLineAt, Colour::kBlue, table.moneyFieldLabel);
   con.writeNumber(position);
@@ -37,8 +37,9 @@ void accountPage(Console& con, ChosenSave& save, const TextTable& table, MoneySt
   // Only a number typed for this prompt writes the save.
   con.dropRestOfLine();
   money.typedBalance = con.readNumber(kMin32, kMax32);
-  writeBalance(save, position, money.typedBalance);
+  ChangeList changes = writeBalance(save, position, money.typedBalance);
   money.storedBalance = money.typedBalance;
+  return changes;
 }
 
 void failurePage(Console& con, const TextTable& table) {
@@ -61,9 +62,9 @@ bool askSearchByValue(Console& con, const TextTable& table) {
   }
 }
 
-void searchByValue(Console& con, ChosenSave& save, const TextTable& table, SearchState& search,
-                   MoneyState& money) {
-  if (!askSearchByValue(con, table)) return;
+ChangeList searchByValue(Console& con, ChosenSave& save, const TextTable& table,
+                         SearchState& search, MoneyState& money) {
+  if (!askSearchByValue(con, table)) return {};
   writeAt(con, kCurrentBalanceAt, Colour::kBlue, table.currentBalancePrompt);
   con.dropRestOfLine();
   money.typedBalance = con.readNumber(kMin32, kMax32);
@@ -71,17 +72,17 @@ void searchByValue(Console& con, ChosenSave& save, const TextTable& table, Searc
   ProgressLine progress(con, table.moneySearchProgress);
   switch (findBalance(save.files(), save.path(), search, money, progress)) {
     case BalanceSearch::kNoStart:
-      return;
+      return {};
     case BalanceSearch::kFound:
       con.clearScreen();
       drawHeader(con, table);
       con.setTextColour(Colour::kBlue);
-      accountPage(con, save, table, money);
-      return;
+      return accountPage(con, save, table, money);
     case BalanceSearch::kNotFound:
       failurePage(con, table);
-      return;
+      return {};
   }
+  return {};
 }
 
 void markerScan(Console& con, const ChosenSave& save, const TextTable& table, SearchState& search,
@@ -94,18 +95,15 @@ void markerScan(Console& con, const ChosenSave& save, const TextTable& table, Se
 
 }  // namespace
 
-void moneyEditor(Console& con, ChosenSave& save, const TextTable& table, SearchState& search,
-                 MoneyState& money) {
+ChangeList moneyEditor(Console& con, ChosenSave& save, const TextTable& table, SearchState& search,
+                       MoneyState& money) {
   con.clearScreen();
   if (!money.field.found()) markerScan(con, save, table, search, money);
   con.clearScreen();
   drawHeader(con, table);
   con.setTextColour(Colour::kBlue);
-  if (money.field.found()) {
-    accountPage(con, save, table, money);
-  } else {
-    searchByValue(con, save, table, search, money);
-  }
+  if (money.field.found()) return accountPage(con, save, table, money);
+  return searchByValue(con, save, table, search, money);
 }
 
 }  // namespace dm

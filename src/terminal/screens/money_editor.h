@@ -12,7 +12,8 @@
 namespace dm {
 
 // The whole visit of the money editor; it always ends back at the hero menu.
-void moneyEditor(Console& con, ChosenSave& save, const TextTable& table, SearchState& search,
-                 MoneyState& money);
+// Returns what the new balance changed in the save, if one was written.
+ChangeList moneyEditor(Console& con, ChosenSave& save, const TextTable& table, SearchState& search,
+                       MoneyState& money);
 
 }  // namespace dm

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -139,6 +140,63 @@ TEST_F(ChosenSaveTest, AWriteReservesItsRoomFirstAndFlushesBeforeClosing) {
     EXPECT_TRUE(files.fired()) << test::opName(fault.op);
     if (fault.untouched) {
       EXPECT_EQ(test::readFile(kSave), Bytes(64, 0x11)) << test::opName(fault.op);
+    }
+  }
+}
+
+TEST_F(ChosenSaveTest, TheBackupIsTheSaveAsItWasBeforeTheRunsFirstWrite) {
+  test::writeFile("save0.sav.bak", Bytes(3, 0x77));  // an older run's
+  {
+    ChosenSave save(posixFileSystem(), kSave);
+    save.keepBackup();
+    save.write({});  // nothing to write: no backup either
+    EXPECT_EQ(test::readFile("save0.sav.bak"), Bytes(3, 0x77));
+    save.write(oneChange(10, {0x11}, {0x33}));
+    save.write(oneChange(11, {0x11}, {0x44}));
+    EXPECT_EQ(save.backupPath(), "save0.sav.bak");
+  }
+  EXPECT_EQ(test::readFile("save0.sav.bak"), Bytes(64, 0x11));
+  // Nothing but the save and its backup are left in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"save0.sav", "save0.sav.bak"}));
+  // A run that keeps none leaves the last one alone.
+  ChosenSave save(posixFileSystem(), kSave);
+  save.write(oneChange(12, {0x11}, {0x55}));
+  EXPECT_EQ(test::readFile("save0.sav.bak"), Bytes(64, 0x11));
+  EXPECT_EQ(save.backupPath(), "");
+}
+
+TEST_F(ChosenSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
+  // The backup goes through a temporary file whose name holds the backup's.
+  const struct {
+    const char* path;
+    test::FileOp op;
+  } faults[] = {
+      {"save0.sav.bak", test::FileOp::kCreate},  {"~.save0.sav.bak.", test::FileOp::kWrite},
+      {"~.save0.sav.bak.", test::FileOp::kSync}, {"~.save0.sav.bak.", test::FileOp::kClose},
+      {"save0.sav.bak", test::FileOp::kRename},  {"save0.sav.bak", test::FileOp::kSyncFolder},
+      {kSave.c_str(), test::FileOp::kRead}};
+  for (const auto& fault : faults) {
+    SetUp();
+    test::writeFile("save0.sav.bak", Bytes(3, 0x77));
+    // The save's reads: the lock's none, the backup's copy the first.
+    test::CheckedFileSystem files(fault.path, fault.op, 1);
+    ChosenSave save(files, kSave);
+    save.keepBackup();
+    const std::string message = failureOf([&] { save.write(oneChange(10, {0x11}, {0x33})); });
+    SCOPED_TRACE(testing::Message() << test::opName(fault.op) << " on " << fault.path);
+    EXPECT_TRUE(files.fired());
+    EXPECT_TRUE(message.starts_with("cannot back up save0.sav to save0.sav.bak: ")) << message;
+    EXPECT_TRUE(message.ends_with("; nothing was written")) << message;
+    EXPECT_EQ(test::readFile(kSave), Bytes(64, 0x11));
+    if (fault.op != test::FileOp::kSyncFolder) {
+      EXPECT_EQ(test::readFile("save0.sav.bak"), Bytes(3, 0x77));
+    }
+    // No temporary file is left behind.
+    for (const auto& entry : fs::directory_iterator(".")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
     }
   }
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "core/files/file_error.h"
 #include "core/savefile/hero_block.h"
+#include "core/savefile/save_slots.h"
 #include "support/checked_file_system.h"
 #include "support/fixtures.h"
 #include "support/screen_checks.h"
@@ -288,6 +290,61 @@ TEST_F(DriverTest, TheRussianLayoutActsAsTheLatinLettersOnItsKeys) {
   EXPECT_EQ(con.keysLeft(), 0u);
   EXPECT_EQ(test::balanceAt(test::readFile("save0.sav"), 15000 + 10 + 6 + 53), 2000);
   EXPECT_EQ(run_.money.field.state(), MoneyField::State::kNotFound);
+}
+
+// After the farewell: one line per write of the run, then the backup.
+TEST_F(DriverTest, TheWritesOfTheRunAreSummedUpAfterTheFarewell) {
+  const struct {
+    const char* what;
+    std::string folder;
+    bool backup;
+    std::string keys;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"no write",
+       ".",
+       true,
+       "1a11"
+       "5\r\x1b\x1b",
+       {}},
+      {"an Enter that changes nothing", ".", true, "1a1\r\x1b", {}},
+      {"a hero and the balance, in a folder of saves",
+       "games",
+       true,
+       "1a21"
+       "99\r\r"
+       "m538976263\r\x1b",
+       {"dm: games/save0.sav: hero 2 Hero2 written (2 bytes changed)",
+        "dm: games/save0.sav: balance written at 16016 (1 byte changed)",
+        "dm: backup of games/save0.sav before this run: games/save0.sav.bak"}},
+      {"no backup",
+       ".",
+       false,
+       "1a21"
+       "99\r\r\x1b",
+       {"dm: save0.sav: hero 2 Hero2 written (2 bytes changed)"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(c.folder);
+    const std::string save = savePath(c.folder, "save0.sav");
+    writeSave(save, 20000, {{1, 15000}, {2, 15300}});
+    Bytes bytes = test::readFile(save);
+    test::putBytes(bytes, 16000, "$PURSE$");
+    bytes[16000 - 8] = 16;
+    test::writeFile(save, bytes);
+    RunState fresh;
+    fresh.tables = run_.tables;
+    fresh.saveFolder = c.folder;
+    fresh.keepBackup = c.backup;
+    ScriptedConsole con(c.keys);
+    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.what;
+    EXPECT_EQ(writeSummary(fresh, "dm"), c.lines) << c.what;
+    EXPECT_EQ(std::filesystem::exists(save + ".bak"), c.backup && !c.lines.empty()) << c.what;
+    if (c.backup && !c.lines.empty()) {
+      EXPECT_EQ(test::readFile(save + ".bak"), bytes) << c.what;
+    }
+    std::filesystem::remove(save + ".bak");
+  }
 }
 
 // Every file operation on the save failing in turn, while a hero is edited
