@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/text/number_word.h"
 #include "terminal/console/console.h"
-#include "terminal/console/number_word.h"
 
 namespace dm {
 namespace {
