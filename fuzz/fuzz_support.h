@@ -72,11 +72,25 @@ inline Bytes readFile(const std::string& path) { return readWholeFile(path); }
 class ScratchFileSystem : public FileSystem {
  public:
   bool isRegularFile(const std::string& name) override {
-    return posixFileSystem().isRegularFile(scratchDir().file(name));
+    return real().isRegularFile(scratchDir().file(name));
   }
+  bool exists(const std::string& name) override { return real().exists(scratchDir().file(name)); }
   std::unique_ptr<OpenFile> open(const std::string& name, Access access) override {
-    return posixFileSystem().open(scratchDir().file(name), access);
+    return real().open(scratchDir().file(name), access);
   }
+  std::unique_ptr<OpenFile> createBeside(const std::string& name, std::string& created) override {
+    return real().createBeside(scratchDir().file(name), created);
+  }
+  void rename(const std::string& from, const std::string& to) override {
+    real().rename(scratchDir().file(from), scratchDir().file(to));
+  }
+  void remove(const std::string& name) override { real().remove(scratchDir().file(name)); }
+  void syncFolderOf(const std::string& name) override {
+    real().syncFolderOf(scratchDir().file(name));
+  }
+
+ private:
+  static FileSystem& real() { return posixFileSystem(); }
 };
 
 }  // namespace dm::fuzz

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/savefile/chosen_save.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/hero_locator.h"
 #include "core/savefile/money_locator.h"
@@ -212,15 +213,17 @@ class Run {
     DM_FUZZ_CHECK(edit.read == test::referenceReadHero(model_, base, talent));
     DM_FUZZ_CHECK(edit.edited == edit.read);
 
-    // Unchanged: only the two places of the talent may change.
-    writeHero(files_, kSave, base, edit.edited);
+    // Unchanged: nothing changes but the talent's two places, once granted.
+    ChosenSave save(files_, kSave);
+    const ChangeList unchanged = writeHero(save, base, edit.edited);
     const Bytes after = readFile(path_);
     DM_FUZZ_CHECK(after.size() == model_.size());
     for (std::size_t k = 0; k < after.size(); ++k) {
       const std::int64_t offset = static_cast<std::int64_t>(k) - base;
       const bool talentByte = offset == 43 || offset == 44 || offset == 143 || offset == 144;
-      DM_FUZZ_CHECK(after[k] == model_[k] || talentByte);
+      DM_FUZZ_CHECK(after[k] == model_[k] || (talentByte && talent != 0));
     }
+    for (const ByteChange& change : unchanged) DM_FUZZ_CHECK(change.field == "talent");
     test::referenceWriteHero(model_, base, edit.edited);
     DM_FUZZ_CHECK(after == model_);
 
@@ -232,9 +235,14 @@ class Run {
     }
     if (edits() % 2 == 0) r.experience = static_cast<std::int32_t>(edits() * 2);
     if (edits() % 2 == 0) r.talent = static_cast<std::int32_t>(edits());
-    writeHero(files_, kSave, base, r);
+    const Bytes before = model_;
+    const ChangeList changes = writeHero(save, base, r);
     test::referenceWriteHero(model_, base, r);
     DM_FUZZ_CHECK(readFile(path_) == model_);
+    // The change list is exactly what differs.
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < model_.size(); ++k) differing += model_[k] != before[k] ? 1 : 0;
+    DM_FUZZ_CHECK(changedByteCount(changes) == differing);
 
     HeroEdit again;
     again.read.talent = talent;
@@ -247,7 +255,8 @@ class Run {
   void newBalance(const Op& op) {
     if (!m_.field.found()) return;
     const auto balance = static_cast<std::int32_t>(op.y);
-    writeBalance(files_, kSave, m_.field.position(), balance);
+    ChosenSave save(files_, kSave);
+    writeBalance(save, m_.field.position(), balance);
     putReferenceLow(model_, t_.positions[14], balance, 4);
     DM_FUZZ_CHECK(readFile(path_) == model_);
   }

@@ -90,8 +90,8 @@ TEST_F(EditorTest, HeroEditWithEnterChangesExactlyTheDescribedBytes) {
   const std::size_t base = test::blockBaseAt(tables_.english, 2, 3300);
   const Bytes now = test::readFile("save0.sav");
   EXPECT_EQ(now.size(), save.size());
-  EXPECT_EQ(changed(save, now), (std::vector<std::size_t>{base + 43, base + 44, base + 61,
-                                                          base + 109, base + 143, base + 144}));
+  // Life and its current value; the talent's places stay as they were.
+  EXPECT_EQ(changed(save, now), (std::vector<std::size_t>{base + 61, base + 109}));
   EXPECT_EQ(now[base + 61], 77);
   expectModesRestored();
 }
@@ -121,6 +121,59 @@ TEST_F(EditorTest, NewBalanceChangesExactlyItsFourBytes) {
   EXPECT_EQ(changed(save, now), (std::vector<std::size_t>{field, field + 1, field + 2, field + 3}));
   EXPECT_EQ(now[field], 0xFE);
   EXPECT_EQ(now[field + 3], 0xFF);
+}
+
+// Two editors on one save: the second cannot take it while the first holds
+// it, so neither can undo what the other writes.
+TEST_F(EditorTest, ASecondEditorOnTheSameSaveEndsWithAReport) {
+  const Bytes save = heroSave(4000, {{1, 3000}, {2, 3300}});
+  test::writeFile("save0.sav", save);
+  test::TmuxTerminal first(dir_.path());
+  start(first);
+  ASSERT_TRUE(first.waitForText("English version"));
+  first.type("1a");
+  ASSERT_TRUE(first.waitForText("M. "));
+  test::TmuxTerminal second(dir_.path());
+  second.run(test::shellQuote(test::editorPath()) + "; echo EXIT=$?");
+  ASSERT_TRUE(second.waitForText("English version"));
+  second.type("1a");
+  ASSERT_TRUE(second.waitForText("EXIT=1")) << second.capture();
+  EXPECT_NE(second.captureJoined().find("dunmarrow-ce: save0.sav is open in another editor"),
+            std::string::npos)
+      << second.capture();
+  first.key("Escape");
+  ASSERT_TRUE(first.waitForText("EXIT=0"));
+  EXPECT_EQ(test::readFile("save0.sav"), save);
+}
+
+// The game rewrites the save while the editor has it open: the editor's
+// write would undo it, so it writes nothing and says why.
+TEST_F(EditorTest, ASaveChangedOnDiskIsNotWrittenOver) {
+  const Bytes save = heroSave(4000, {{1, 3000}, {2, 3300}});
+  test::writeFile("save0.sav", save);
+  test::TmuxTerminal term(dir_.path());
+  start(term);
+  ASSERT_TRUE(term.waitForText("English version"));
+  term.type("1a");
+  ASSERT_TRUE(term.waitForText("M. "));
+  term.type("2");
+  ASSERT_TRUE(term.waitForText(tables_.english.heroNames[1]));
+  term.type("1");
+  term.type("77");
+  term.key("Enter");
+  ASSERT_TRUE(term.waitForText("\u2502 77"));
+  Bytes byTheGame = save;
+  byTheGame[100] = 0x42;
+  test::writeFile("other.sav", byTheGame);
+  fs::rename("other.sav", "save0.sav");
+  term.key("Enter");
+  ASSERT_TRUE(term.waitForText("EXIT=1")) << term.capture();
+  EXPECT_NE(term.captureJoined().find(
+                "dunmarrow-ce: save0.sav changed on disk since it was read; nothing was written"),
+            std::string::npos)
+      << term.capture();
+  EXPECT_EQ(test::readFile("save0.sav"), byTheGame);
+  expectModesRestored();
 }
 
 TEST_F(EditorTest, MissingLanguageFileIsReportedBeforeAnythingIsDrawn) {

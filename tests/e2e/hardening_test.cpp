@@ -231,7 +231,7 @@ class HardeningWriteTest : public HardeningTest {
     ASSERT_EQ(written_.size(), original_.size());
     ASSERT_EQ(written_[base + 61], 77);
     ASSERT_EQ(written_[base + 65], 88);
-    ASSERT_EQ(written_[base + 143], 0);  // the last place written
+    ASSERT_EQ(written_[base + 113], 88);  // current wisdom, the last place this edit writes
   }
   // Hero 2's editor, life 77, wisdom 88 and experience 5000 (which moves
   // the level and the points too), up to the Enter that writes them.

@@ -261,9 +261,12 @@ inline HeroRecord referenceReadHero(const Bytes& bytes, std::int64_t base, std::
   return r;
 }
 
-// Every place written; what would lie past the end of the file is dropped.
+// Every place written, the talent's only once it is granted (not 0); what
+// would lie past the end of the file is dropped.
 inline void referenceWriteHero(Bytes& bytes, std::int64_t base, const HeroRecord& r) {
-  for (int at : kReferenceTalentAt) putReferenceLow(bytes, base + at, r.talent, 2);
+  if (r.talent != 0) {
+    for (int at : kReferenceTalentAt) putReferenceLow(bytes, base + at, r.talent, 2);
+  }
   for (const ReferencePlace& place : kReferencePlaces) {
     putReferenceLow(bytes, base + place.offset, std::int64_t{r.*place.field} - place.bias, 1);
   }

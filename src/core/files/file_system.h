@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,13 +14,34 @@ namespace dm {
 
 enum class Access { kReadOnly, kReadWrite };
 
+enum class LockKind { kShared, kExclusive };
+
+// What tells one state of a file from another: the file itself, its size
+// and the time it was last written.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class OpenFile {
  public:
   virtual ~OpenFile() = default;
   virtual std::int64_t size() = 0;
+  virtual FileIdentity identity() = 0;
   // Reads up to data.size() bytes at pos; returns how many the file had.
   virtual std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) = 0;
   virtual void writeAt(std::int64_t pos, std::span<const std::uint8_t> data) = 0;
+  // Makes sure the disk has room for the bytes from pos on, length of them,
+  // without changing the file's size, so that writing them cannot fail half
+  // way for want of space. Throws FileError when there is none.
+  virtual void reserve(std::int64_t pos, std::int64_t length) = 0;
+  // An advisory lock held until the file is closed; false when another
+  // process holds one that excludes it.
+  virtual bool tryLock(LockKind kind) = 0;
   // Puts what was written on the disk.
   virtual void sync() = 0;
   // Closing reports its failure; a file dropped without close() is closed
@@ -32,11 +54,42 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // A regular file of that name exists (directories and the like do not count).
   virtual bool isRegularFile(const std::string& path) = 0;
-  // Throws FileError when the file cannot be opened.
+  // Whether anything at all has the name, a link that leads nowhere included.
+  virtual bool exists(const std::string& path) = 0;
+  // Opens a regular file; throws FileError when the file cannot be opened or
+  // is no regular file. Never waits for a writer (a named pipe, a device).
   virtual std::unique_ptr<OpenFile> open(const std::string& path, Access access) = 0;
+  // Creates a new file with a name of its own beside path, for writing;
+  // its name goes into created.
+  virtual std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& created) = 0;
+  // Moves from over to in one step, as the file system allows.
+  virtual void rename(const std::string& from, const std::string& to) = 0;
+  virtual void remove(const std::string& path) = 0;
+  // Puts the folder that holds path on the disk, a rename in it included.
+  virtual void syncFolderOf(const std::string& path) = 0;
 };
 
-// The real file system.
+// The real file system. The calls that a signal cuts short are tried again;
+// beforeRetry, when given, is called first and may throw to end the program
+// instead.
+class PosixFileSystem final : public FileSystem {
+ public:
+  explicit PosixFileSystem(std::function<void()> beforeRetry = {})
+      : beforeRetry_(std::move(beforeRetry)) {}
+
+  bool isRegularFile(const std::string& path) override;
+  bool exists(const std::string& path) override;
+  std::unique_ptr<OpenFile> open(const std::string& path, Access access) override;
+  std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& created) override;
+  void rename(const std::string& from, const std::string& to) override;
+  void remove(const std::string& path) override;
+  void syncFolderOf(const std::string& path) override;
+
+ private:
+  std::function<void()> beforeRetry_;
+};
+
+// The real file system for programs and tests that need no signal check.
 FileSystem& posixFileSystem();
 
 // n bytes at pos; bytes at or past the end of the file read as 0.

@@ -1,36 +1,65 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "core/files/file_error.h"
 #include "core/files/file_system.h"
+#include "core/files/system_calls.h"
 
 namespace dm {
 namespace {
 
-class PosixFile : public OpenFile {
+using Retry = std::function<void()>;
+
+template <class Call>
+auto retrying(const Retry& beforeRetry, Call call) {
+  return retryingAfterSignals(beforeRetry, call);
+}
+
+// Why something that is there is no regular file, as the report says it.
+FileError notRegular(const std::string& path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return FileError::withMessage(path, "open", path + " is a directory");
+  return FileError::withMessage(path, "open", path + " is not a regular file");
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class PosixFile final : public OpenFile {
  public:
-  PosixFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  PosixFile(std::string path, int fd, const Retry& beforeRetry)
+      : path_(std::move(path)), fd_(fd), beforeRetry_(beforeRetry) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
-  std::int64_t size() override {
+  std::int64_t size() override { return identity().size; }
+
+  FileIdentity identity() override {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throw systemFileError(path_, "read the size of", errno);
-    return st.st_size;
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
   }
 
   std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
     std::size_t done = 0;
     while (done < data.size()) {
-      const ssize_t got = ::pread(fd_, data.data() + done, data.size() - done,
-                                  static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
-      if (got < 0 && errno == EINTR) continue;
+      const ssize_t got = retrying(beforeRetry_, [&] {
+        return ::pread(fd_, data.data() + done, data.size() - done,
+                       static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
+      });
       if (got < 0) throw systemFileError(path_, "read", errno);
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
@@ -41,48 +70,129 @@ class PosixFile : public OpenFile {
   void writeAt(std::int64_t pos, std::span<const std::uint8_t> data) override {
     std::size_t done = 0;
     while (done < data.size()) {
-      const ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done,
-                                   static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
-      if (put < 0 && errno == EINTR) continue;
+      const ssize_t put = retrying(beforeRetry_, [&] {
+        return ::pwrite(fd_, data.data() + done, data.size() - done,
+                        static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
+      });
       if (put <= 0) throw systemFileError(path_, "write", put < 0 ? errno : EIO);
       done += static_cast<std::size_t>(put);
     }
   }
 
+  void reserve(std::int64_t pos, std::int64_t length) override {
+    if (length <= 0) return;
+    const int result = retrying(beforeRetry_, [&] {
+      return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(pos),
+                         static_cast<off_t>(length));
+    });
+    if (result == 0) return;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) throw noRoom(errno);
+    // A file system without fallocate: writing the bytes that are there
+    // takes the room as well and changes nothing.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    bytes.resize(readAt(pos, bytes));
+    try {
+      writeAt(pos, bytes);
+    } catch (const FileError&) {
+      throw noRoom(errno);
+    }
+  }
+
+  bool tryLock(LockKind kind) override {
+    const int operation = (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    if (retrying(beforeRetry_, [&] { return ::flock(fd_, operation); }) == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    throw systemFileError(path_, "lock", errno);
+  }
+
   void sync() override {
-    if (::fsync(fd_) != 0) throw systemFileError(path_, "flush", errno);
+    if (retrying(beforeRetry_, [&] { return ::fsync(fd_); }) != 0) {
+      throw systemFileError(path_, "flush", errno);
+    }
   }
 
   void close() override {
     const int fd = fd_;
     fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0) throw systemFileError(path_, "close", errno);
+    // A close that a signal cuts short has closed the descriptor all the same.
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throw systemFileError(path_, "close", errno);
   }
 
  private:
+  FileError noRoom(int errno_value) const {
+    return FileError(path_, "write",
+                     std::string(std::strerror(errno_value)) + "; nothing was written");
+  }
+
   std::string path_;
   int fd_;
-};
-
-class PosixFileSystem : public FileSystem {
- public:
-  bool isRegularFile(const std::string& path) override {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  }
-
-  std::unique_ptr<OpenFile> open(const std::string& path, Access access) override {
-    const int flags = (access == Access::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    int fd = -1;
-    do {
-      fd = ::open(path.c_str(), flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw systemFileError(path, "open", errno);
-    return std::make_unique<PosixFile>(path, fd);
-  }
+  const Retry& beforeRetry_;
 };
 
 }  // namespace
+
+bool PosixFileSystem::isRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PosixFileSystem::exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::unique_ptr<OpenFile> PosixFileSystem::open(const std::string& path, Access access) {
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer forever.
+  const int flags = (access == Access::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+  const int fd = retrying(beforeRetry_, [&] { return ::open(path.c_str(), flags | O_NONBLOCK); });
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EISDIR) throw FileError::withMessage(path, "open", path + " is a directory");
+    if (error == ENOENT && exists(path)) {
+      throw FileError(path, "open",
+                      std::string(std::strerror(error)) + " (a link to a file that is not there)");
+    }
+    throw systemFileError(path, "open", error);
+  }
+  auto file = std::make_unique<PosixFile>(path, fd, beforeRetry_);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw systemFileError(path, "open", errno);
+  if (!S_ISREG(st.st_mode)) throw notRegular(path, st);
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    throw systemFileError(path, "open", errno);
+  }
+  return file;
+}
+
+std::unique_ptr<OpenFile> PosixFileSystem::createBeside(const std::string& path,
+                                                        std::string& created) {
+  const std::size_t slash = path.rfind('/');
+  std::string pattern = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                        "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+  const int fd = retrying(beforeRetry_, [&] { return ::mkostemp(pattern.data(), O_CLOEXEC); });
+  if (fd < 0) throw systemFileError(pattern, "create", errno);
+  created = pattern;
+  return std::make_unique<PosixFile>(created, fd, beforeRetry_);
+}
+
+void PosixFileSystem::rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) throw systemFileError(to, "replace", errno);
+}
+
+void PosixFileSystem::remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw systemFileError(path, "remove", errno);
+}
+
+void PosixFileSystem::syncFolderOf(const std::string& path) {
+  const std::string folder = folderOf(path);
+  const int fd = retrying(
+      beforeRetry_, [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) throw systemFileError(folder, "flush", errno);
+  const int result = retrying(beforeRetry_, [&] { return ::fsync(fd); });
+  const int error = errno;
+  ::close(fd);
+  if (result != 0) throw systemFileError(folder, "flush", error);
+}
 
 FileSystem& posixFileSystem() {
   static PosixFileSystem files;

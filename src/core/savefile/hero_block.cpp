@@ -1,5 +1,7 @@
 #include "core/savefile/hero_block.h"
 
+#include <algorithm>
+
 #include "core/files/little_endian.h"
 
 namespace dm {
@@ -36,33 +38,33 @@ std::int64_t decodePlace(std::span<const std::uint8_t> bytes) {
 const std::vector<HeroBlockPlace>& heroBlockLayout() {
   using R = HeroRecord;
   static const std::vector<HeroBlockPlace> layout = {
-      {43, 2, &R::talent, false, 0},
-      {45, 1, &R::magicPoints, true, 0},
-      {49, 1, &R::level, true, 1},
-      {53, 4, &R::experience, true, 0},
-      {57, 1, &R::skillPoints, true, 0},
-      {61, 1, &R::life, true, 0},
-      {65, 1, &R::wisdom, true, 0},
-      {69, 1, &R::morale, true, 0},
-      {73, 1, &R::accuracy, true, 0},
-      {77, 1, &R::strength, true, 0},
-      {81, 1, &R::reaction, true, 0},
-      {85, 1, &R::dexterity, true, 0},
-      {89, 1, &R::drive, true, 0},
+      {43, 2, &R::talent, "talent", false, 0},
+      {45, 1, &R::magicPoints, "magic-points", true, 0},
+      {49, 1, &R::level, "level", true, 1},
+      {53, 4, &R::experience, "experience", true, 0},
+      {57, 1, &R::skillPoints, "skill-points", true, 0},
+      {61, 1, &R::life, "life", true, 0},
+      {65, 1, &R::wisdom, "wisdom", true, 0},
+      {69, 1, &R::morale, "morale", true, 0},
+      {73, 1, &R::accuracy, "accuracy", true, 0},
+      {77, 1, &R::strength, "strength", true, 0},
+      {81, 1, &R::reaction, "reaction", true, 0},
+      {85, 1, &R::dexterity, "dexterity", true, 0},
+      {89, 1, &R::drive, "drive", true, 0},
       // The resistances stand in another order than in the record.
-      {93, 1, &R::spellResist, true, 0},
-      {97, 1, &R::fireResist, true, 0},
-      {101, 1, &R::shockResist, true, 0},
-      {109, 1, &R::currentLife, true, 0},
-      {113, 1, &R::currentWisdom, true, 0},
-      {117, 1, &R::currentMorale, true, 0},
-      {121, 1, &R::currentAccuracy, true, 0},
-      {125, 1, &R::currentStrength, true, 0},
-      {129, 1, &R::currentReaction, true, 0},
+      {93, 1, &R::spellResist, "spell-resist", true, 0},
+      {97, 1, &R::fireResist, "fire-resist", true, 0},
+      {101, 1, &R::shockResist, "shock-resist", true, 0},
+      {109, 1, &R::currentLife, "current-life", true, 0},
+      {113, 1, &R::currentWisdom, "current-wisdom", true, 0},
+      {117, 1, &R::currentMorale, "current-morale", true, 0},
+      {121, 1, &R::currentAccuracy, "current-accuracy", true, 0},
+      {125, 1, &R::currentStrength, "current-strength", true, 0},
+      {129, 1, &R::currentReaction, "current-reaction", true, 0},
       // Drive before dexterity here, the other way round above.
-      {133, 1, &R::currentDrive, true, 0},
-      {137, 1, &R::currentDexterity, true, 0},
-      {143, 2, &R::talent, false, 0},
+      {133, 1, &R::currentDrive, "current-drive", true, 0},
+      {137, 1, &R::currentDexterity, "current-dexterity", true, 0},
+      {143, 2, &R::talent, "talent", false, 0},
   };
   return layout;
 }
@@ -92,16 +94,33 @@ void readHero(FileSystem& files, const std::string& savePath, std::int64_t base,
   file->close();
 }
 
-void writeHero(FileSystem& files, const std::string& savePath, std::int64_t base,
-               const HeroRecord& record) {
-  auto file = files.open(savePath, Access::kReadWrite);
-  std::vector<std::uint8_t> block(kHeroBlockSize);
-  encodeHeroBlock(record, block);
+ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& record) {
+  const std::vector<std::uint8_t> now = readPadded(file, base, kHeroBlockSize);
+  std::vector<std::uint8_t> wanted = now;
+  encodeHeroBlock(record, wanted);
+  const std::int64_t size = file.size();
+  ChangeList changes;
   for (const HeroBlockPlace& place : heroBlockLayout()) {
-    writeInside(*file, base + place.offset, placeBytes(block, place));
+    // The talent is the one place that is written and never read.
+    if (!place.read && record.talent == 0) continue;
+    const std::int64_t at = base + place.offset;
+    const std::int64_t inside = std::clamp<std::int64_t>(size - at, 0, place.width);
+    if (inside == 0) continue;
+    const auto from = now.begin() + place.offset;
+    const auto wantedFrom = wanted.begin() + place.offset;
+    ByteChange change{
+        at, std::string(place.name), {from, from + inside}, {wantedFrom, wantedFrom + inside}};
+    if (change.before != change.after) changes.push_back(std::move(change));
   }
-  file->sync();
+  return changes;
+}
+
+ChangeList writeHero(ChosenSave& save, std::int64_t base, const HeroRecord& record) {
+  auto file = save.files().open(save.path(), Access::kReadOnly);
+  ChangeList changes = heroChanges(*file, base, record);
   file->close();
+  save.write(changes);
+  return changes;
 }
 
 }  // namespace dm

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/files/file_system.h"
+#include "core/savefile/chosen_save.h"
 
 namespace dm {
 
@@ -44,8 +45,9 @@ struct HeroBlockPlace {
   int offset;
   int width;  // bytes stored: 1, 2 (the low 16 bits) or 4
   std::variant<std::int16_t HeroRecord::*, std::int32_t HeroRecord::*> field;
-  bool read;  // the talent is written and never read
-  int bias;   // the level is stored minus one
+  std::string_view name;  // as the command line and its reports name it
+  bool read;              // the talent is written and never read
+  int bias;               // the level is stored minus one
 };
 
 // The layout, in the order the places are read and written: the one place
@@ -67,9 +69,13 @@ void encodeHeroBlock(const HeroRecord& record, std::span<std::uint8_t> block);
 // Reads the block at base into edit.read and copies it into edit.edited.
 // Bytes past the end of the file read as 0.
 void readHero(FileSystem& files, const std::string& savePath, std::int64_t base, HeroEdit& edit);
-// Writes the record into the block at base, drops what would lie past the
-// end of the file, and flushes the save to disk before closing it.
-void writeHero(FileSystem& files, const std::string& savePath, std::int64_t base,
-               const HeroRecord& record);
+// The places of the block at base whose bytes the record changes, as far
+// as they lie inside the file; the talent's two places only once it has been
+// granted (a talent of 0 leaves the bytes there as they are).
+ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& record);
+
+// Writes the record into the block at base: only the places it changes, and
+// nothing past the end of the file. Returns what changed.
+ChangeList writeHero(ChosenSave& save, std::int64_t base, const HeroRecord& record);
 
 }  // namespace dm

@@ -87,12 +87,25 @@ BalanceSearch findBalance(FileSystem& files, const std::string& savePath, Search
   return result;
 }
 
-void writeBalance(FileSystem& files, const std::string& savePath, std::int64_t position,
-                  std::int32_t balance) {
-  auto file = files.open(savePath, Access::kReadWrite);
-  writeInside(*file, position, encodeBalance(balance));
-  file->sync();
+ChangeList balanceChanges(OpenFile& file, std::int64_t position, std::int32_t balance) {
+  const std::int64_t inside = std::clamp<std::int64_t>(file.size() - position, 0, 4);
+  if (position < 0 || inside == 0) return {};
+  const auto count = static_cast<std::size_t>(inside);
+  const auto wanted = encodeBalance(balance);
+  ByteChange change{position,
+                    "balance",
+                    readPadded(file, position, count),
+                    {wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(count)}};
+  if (change.before == change.after) return {};
+  return {change};
+}
+
+ChangeList writeBalance(ChosenSave& save, std::int64_t position, std::int32_t balance) {
+  auto file = save.files().open(save.path(), Access::kReadOnly);
+  ChangeList changes = balanceChanges(*file, position, balance);
   file->close();
+  save.write(changes);
+  return changes;
 }
 
 }  // namespace dm

@@ -9,6 +9,7 @@
 
 #include "core/files/file_system.h"
 #include "core/savefile/byte_search.h"
+#include "core/savefile/chosen_save.h"
 #include "core/savefile/money_state.h"
 #include "core/savefile/search_progress.h"
 #include "core/savefile/search_state.h"
@@ -43,10 +44,13 @@ BalanceSearch findBalance(FileSystem& files, const std::string& savePath, Search
                           MoneyState& money, SearchProgress& progress,
                           std::size_t block = kSearchBlock);
 
+// The bytes of the money field at position that balance changes, as far as
+// they lie inside the file.
+ChangeList balanceChanges(OpenFile& file, std::int64_t position, std::int32_t balance);
+
 // Writes balance as the four bytes of the money field at position, dropping
-// those past the end of the file, and flushes the save to disk.
-void writeBalance(FileSystem& files, const std::string& savePath, std::int64_t position,
-                  std::int32_t balance);
+// those past the end of the file. Returns what changed.
+ChangeList writeBalance(ChosenSave& save, std::int64_t position, std::int32_t balance);
 
 // The balance as the save stores it: four bytes, little-endian.
 std::array<std::uint8_t, 4> encodeBalance(std::int32_t balance);

@@ -15,15 +15,17 @@ std::string titleCharacter(std::uint8_t b) {
   return {};
 }
 
-std::string probeSlot(FileSystem& files, const TextTable& table, int slot,
-                      SlotCatalogue& catalogue) {
+std::string probeSlot(FileSystem& files, const TextTable& table, int slot, SlotCatalogue& catalogue,
+                      const std::string& folder) {
   SlotPresence& presence = catalogue.presence[static_cast<std::size_t>(slot - 1)];
   presence = SlotPresence::kAbsent;
   const std::string& name = table.slotFiles[static_cast<std::size_t>(slot - 1)];
-  if (!isPlainFileName(name) || !files.isRegularFile(name)) return "empty slot";
+  if (!isPlainFileName(name)) return "empty slot";
+  const std::string path = savePath(folder, name);
+  if (!files.isRegularFile(path)) return "empty slot";
   std::unique_ptr<OpenFile> file;
   try {
-    file = files.open(name, Access::kReadOnly);
+    file = files.open(path, Access::kReadOnly);
   } catch (const FileError&) {
     return "empty slot";  // a file we may not read is no save we can edit
   }

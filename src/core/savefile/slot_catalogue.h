@@ -27,10 +27,10 @@ struct SlotCatalogue {
 };
 
 // The title of slot 1 to 8 in code page 866, or "empty slot". Probes the
-// file the table names for the slot; records whether it is there. Only
-// reads; the file is opened read-only.
-std::string probeSlot(FileSystem& files, const TextTable& table, int slot,
-                      SlotCatalogue& catalogue);
+// file the table names for the slot, in the folder of the saves; records
+// whether it is there. Only reads; the file is opened read-only.
+std::string probeSlot(FileSystem& files, const TextTable& table, int slot, SlotCatalogue& catalogue,
+                      const std::string& folder = ".");
 
 // A save title byte (code page 1251) as code page 866: one byte or none.
 std::string titleCharacter(std::uint8_t byte);

@@ -26,7 +26,9 @@ std::vector<std::uint8_t> encodeLanguageFile(const LanguageFile& file) {
 }
 
 LanguageFile loadLanguageFile(FileSystem& files, const std::string& path) {
-  if (!files.isRegularFile(path)) {
+  // Only a name that is not there at all is "not here": a directory, a pipe
+  // or a broken link is reported as what it is, by opening it.
+  if (!files.exists(path)) {
     throw FileError(path, "open",
                     "there is no such file here; a default copy is installed as " DM_DATA_DIR
                     "/language.dat");

@@ -79,6 +79,9 @@ class Console {
   // Reads a number typed with echo; words that are no number of the accepted
   // syntax, or lie outside [min, max], are refused and a new line is read.
   virtual std::int32_t readNumber(std::int32_t min, std::int32_t max) = 0;
+  // Forgets what is left of the line that read number took its last number
+  // from, so that the next read number waits for a line of its own.
+  virtual void dropRestOfLine() = 0;
 
   // Long work asks this now and then; when it says yes the work brings what
   // it shows up to date and calls refresh.

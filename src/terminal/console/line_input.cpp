@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/text/number_word.h"
 #include "terminal/console/console.h"
-#include "terminal/console/number_word.h"
 
 namespace dm {
 namespace {
@@ -40,6 +40,12 @@ std::int32_t LineInput::readNumber(std::int32_t min, std::int32_t max) {
       fromTypedLine_ = false;
     }
   }
+}
+
+void LineInput::dropRest() {
+  buffer_.clear();
+  next_ = 0;
+  fromTypedLine_ = false;
 }
 
 void LineInput::readLine() {

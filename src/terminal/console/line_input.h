@@ -20,6 +20,8 @@ class LineInput {
   LineInput(Screen& screen, KeySource nextKey) : screen_(screen), nextKey_(std::move(nextKey)) {}
 
   std::int32_t readNumber(std::int32_t min, std::int32_t max);
+  // Forgets the rest of the last line; the next number needs a new one.
+  void dropRest();
 
  private:
   // Where a typed line began, so its echo can be found after scrolling.

@@ -32,6 +32,7 @@ class ModelConsole : public Console {
   std::int32_t readNumber(std::int32_t min, std::int32_t max) override {
     return lineInput_.readNumber(min, max);
   }
+  void dropRestOfLine() override { lineInput_.dropRest(); }
 
   bool refreshDue() override { return false; }
   void refresh() override { present(); }

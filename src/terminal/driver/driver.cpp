@@ -6,8 +6,10 @@
 #include "core/savefile/hero_block.h"
 #include "core/savefile/hero_locator.h"
 #include "core/savefile/save_slots.h"
+#include "core/text/cp866.h"
 #include "terminal/screens/frame.h"
 #include "terminal/screens/hero_menu.h"
+#include "terminal/screens/menu_key.h"
 #include "terminal/screens/money_editor.h"
 #include "terminal/screens/parameter_editor.h"
 #include "terminal/screens/progress_line.h"
@@ -31,7 +33,7 @@ bool languageScreen(Console& con, RunState& run) {
           "2. \x90\xE3\xE1\xE1\xAA\xA0\xEF \xA2\xA5\xE0\xE1\xA8\xEF");
   writeAt(con, kExitAt, Colour::kRed, "ESC - exit");
   for (;;) {
-    run.choice.lastKey = con.readKey();
+    run.choice.lastKey = readMenuKey(con);
     if (run.choice.lastKey == '1') {
       run.table = run.tables.english;
       return true;
@@ -44,28 +46,37 @@ bool languageScreen(Console& con, RunState& run) {
   }
 }
 
+// The slot whose key was pressed, if its file is there; 0 for none.
+int slotChosenBy(std::uint8_t key, const SlotCatalogue& slots) {
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    if (key == slotKey(slot) && slots.slotPresent(slot)) return slot;
+  }
+  return 0;
+}
+
 // Shows the save screen and waits for the key of a slot that has a file;
-// false when it is left with Esc.
+// false when it is left with Esc. The save the menu showed is the one
+// edited: its file as the table names it, held from now on.
 bool saveScreen(Console& con, FileSystem& files, RunState& run) {
   con.clearScreen();
   drawHeader(con, run.table);
-  drawSaveMenu(con, files, run.table, run.slots);
+  drawSaveMenu(con, files, run.table, run.slots, run.saveFolder);
   for (;;) {
-    run.choice.lastKey = con.readKey();
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-      if (upperCase(run.choice.lastKey) == slotKey(slot) && run.slots.slotPresent(slot)) {
-        run.savePath = slotFileName(slot);
-      }
-    }
+    run.choice.lastKey = readMenuKey(con);
     if (run.choice.lastKey == kEsc) return false;
-    if (!run.savePath.empty()) return true;
+    if (const int slot = slotChosenBy(run.choice.lastKey, run.slots)) {
+      const std::string& name = run.table.slotFiles[static_cast<std::size_t>(slot - 1)];
+      run.save = std::make_unique<ChosenSave>(files, savePath(run.saveFolder, name));
+      if (run.keepBackup) run.save->keepBackup();
+      return true;
+    }
   }
 }
 
 void leadHeroScan(Console& con, FileSystem& files, RunState& run) {
   con.clearScreen();
   ProgressLine progress(con, run.table.heroNames[0] + run.table.heroSearchProgress);
-  findLeadHero(files, run.savePath, run.table, run.search, progress);
+  findLeadHero(files, run.save->path(), run.table, run.search, progress);
 }
 
 void searchHero(Console& con, FileSystem& files, RunState& run, int hero) {
@@ -73,7 +84,7 @@ void searchHero(Console& con, FileSystem& files, RunState& run, int hero) {
   con.setTextColour(Colour::kBlue);
   ProgressLine progress(
       con, run.table.heroNames[static_cast<std::size_t>(hero - 1)] + run.table.heroSearchProgress);
-  findHero(files, run.savePath, run.table, run.search, hero, progress);
+  findHero(files, run.save->path(), run.table, run.search, hero, progress);
 }
 
 void editHero(Console& con, FileSystem& files, RunState& run) {
@@ -82,10 +93,14 @@ void editHero(Console& con, FileSystem& files, RunState& run) {
   if (!run.search.hero(hero).found()) return;
   const std::int64_t base =
       heroBlockBase(run.search.hero(hero).position(), heroSearchKey(run.table, hero).size());
-  readHero(files, run.savePath, base, run.hero);
+  readHero(files, run.save->path(), base, run.hero);
   run.choice.lastKey = parameterEditor(con, run.table, hero, run.hero, run.level);
   if (run.choice.lastKey == kEsc) return;
-  writeHero(files, run.savePath, base, run.hero.edited);
+  const ChangeList changes = writeHero(*run.save, base, run.hero.edited);
+  if (changes.empty()) return;
+  const std::string name = cp866ToUtf8(run.table.heroNames[static_cast<std::size_t>(hero - 1)]);
+  run.writes.push_back(
+      {"hero " + std::to_string(hero) + " " + name + " written", changedByteCount(changes)});
 }
 
 void heroLoop(Console& con, FileSystem& files, RunState& run) {
@@ -95,7 +110,11 @@ void heroLoop(Console& con, FileSystem& files, RunState& run) {
     drawHeader(con, run.table);
     heroMenu(con, run.table, run.search, run.choice);
     if (run.choice.entry == kMoneyChoice) {
-      moneyEditor(con, files, run.table, run.savePath, run.search, run.money);
+      const ChangeList changes = moneyEditor(con, *run.save, run.table, run.search, run.money);
+      if (!changes.empty()) {
+        run.writes.push_back({"balance written at " + std::to_string(run.money.field.position()),
+                              changedByteCount(changes)});
+      }
       continue;
     }
     if (run.choice.lastKey == kEsc) return;
@@ -119,6 +138,22 @@ void farewell(Console& con, const TextTable& table) {
 }
 
 }  // namespace
+
+std::vector<std::string> writeSummary(const RunState& run, const std::string& program) {
+  std::vector<std::string> lines;
+  if (!run.save) return lines;
+  const std::string& save = run.save->path();
+  for (const WriteRecord& write : run.writes) {
+    const std::string bytes = write.bytesChanged == 1 ? " byte" : " bytes";
+    lines.push_back(program + ": " + save + ": " + write.what + " (" +
+                    std::to_string(write.bytesChanged) + bytes + " changed)");
+  }
+  if (!run.save->backupPath().empty()) {
+    lines.push_back(program + ": backup of " + save +
+                    " before this run: " + run.save->backupPath());
+  }
+  return lines;
+}
 
 int runEditor(Console& con, FileSystem& files, RunState& run) {
   run.search.anchorHero = 1;

@@ -1,6 +1,9 @@
 // The order of the screens: language, save, the hero loop and the farewell.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/files/file_system.h"
 #include "terminal/console/console.h"
 #include "terminal/driver/run_state.h"
@@ -10,6 +13,10 @@ namespace dm {
 // Runs from the language screen to the farewell screen; run.tables must be
 // loaded. Returns the exit status, 0.
 int runEditor(Console& con, FileSystem& files, RunState& run);
+
+// One line per write of the run and one for the backup, to print after the
+// farewell; none when nothing was written.
+std::vector<std::string> writeSummary(const RunState& run, const std::string& program);
 
 // The farewell lines that stand in the two rows the implementer words.
 inline constexpr const char* kSiteLine = "Game information: www.dunmarrow.example";

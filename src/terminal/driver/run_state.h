@@ -1,9 +1,13 @@
 // Everything one run of the editor remembers, grouped by the part that owns it.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/rules/level_rule.h"
+#include "core/savefile/chosen_save.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/money_state.h"
 #include "core/savefile/search_state.h"
@@ -12,6 +16,12 @@
 #include "terminal/screens/hero_menu.h"
 
 namespace dm {
+
+// One write of the run, for the lines after the farewell.
+struct WriteRecord {
+  std::string what;  // "hero 3 Rowan written", "balance written at 24223" (UTF-8)
+  std::size_t bytesChanged = 0;
+};
 
 struct RunState {
   // Text tables: both as read, and the one chosen on the language screen.
@@ -24,10 +34,14 @@ struct RunState {
   MoneyState money;
   // Game rules.
   LevelState level;
-  // Driver: the last key and choice, and the chosen save; empty until a slot
-  // key is taken.
+  // Driver: the folder of the saves and whether a backup is kept (the
+  // program's options), the last key and choice, the chosen save held from
+  // the slot key on, and what the run wrote.
+  std::string saveFolder = ".";
+  bool keepBackup = true;
   Choice choice;
-  std::string savePath;
+  std::unique_ptr<ChosenSave> save;
+  std::vector<WriteRecord> writes;
 };
 
 }  // namespace dm

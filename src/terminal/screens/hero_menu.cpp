@@ -4,6 +4,7 @@
 #include <string>
 
 #include "terminal/screens/frame.h"
+#include "terminal/screens/menu_key.h"
 
 namespace dm {
 namespace {
@@ -19,12 +20,11 @@ std::string entryLabel(int hero) {
   return std::string(1, static_cast<char>('A' + hero - 10)) + ". ";
 }
 
-// The hero or the money a key chooses, kNoChoice for none.
+// The hero or the money a menu key chooses, kNoChoice for none.
 int chosenBy(std::uint8_t key) {
   if (key >= '1' && key <= '9') return key - '0';
-  const std::uint8_t letter = upperCase(key);
-  if (letter >= 'A' && letter <= 'D') return 10 + (letter - 'A');
-  if (letter == 'M') return kMoneyChoice;
+  if (key >= 'A' && key <= 'D') return 10 + (key - 'A');
+  if (key == 'M') return kMoneyChoice;
   return kNoChoice;
 }
 
@@ -44,10 +44,6 @@ void drawEntries(Console& con, const TextTable& table, const SearchState& search
 
 }  // namespace
 
-std::uint8_t upperCase(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 32) : key;
-}
-
 void heroMenu(Console& con, const TextTable& table, const SearchState& search, Choice& choice) {
   writeAt(con, kHeadingAt, Colour::kBlue, table.heroMenuHeading);
   drawEntries(con, table, search);
@@ -55,7 +51,7 @@ void heroMenu(Console& con, const TextTable& table, const SearchState& search, C
   con.write(table.moneyEntry);
   writeAt(con, kEscHelpAt, Colour::kRed, table.escHelp);
   do {
-    choice.lastKey = con.readKey();
+    choice.lastKey = readMenuKey(con);
     if (const int chosen = chosenBy(choice.lastKey)) choice.entry = chosen;
   } while (choice.lastKey != kEsc && choice.entry == kNoChoice);
 }

@@ -22,7 +22,4 @@ struct Choice {
 // Esc. Every hero key is taken, whatever the list shows.
 void heroMenu(Console& con, const TextTable& table, const SearchState& search, Choice& choice);
 
-// The upper-case form of an ASCII letter; other bytes stay as they are.
-std::uint8_t upperCase(std::uint8_t key);
-
 }  // namespace dm

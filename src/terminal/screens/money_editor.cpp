@@ -4,7 +4,7 @@
 
 #include "core/savefile/money_locator.h"
 #include "terminal/screens/frame.h"
-#include "terminal/screens/hero_menu.h"
+#include "terminal/screens/menu_key.h"
 #include "terminal/screens/progress_line.h"
 
 namespace dm {
@@ -26,8 +26,7 @@ constexpr ScreenPosition kFailureHeadingAt{3, 2};
 constexpr ScreenPosition kFailureHintAt{3, 3};
 constexpr ScreenPosition kPressAnyKeyAt{3, 5};
 
-void accountPage(Console& con, FileSystem& files, const TextTable& table,
-                 const std::string& savePath, MoneyState& money) {
+ChangeList accountPage(Console& con, ChosenSave& save, const TextTable& table, MoneyState& money) {
   const std::int64_t position = money.field.position();
   writeAt(con, kFieldLineAt, Colour::kBlue, table.moneyFieldLabel);
   con.writeNumber(position);
@@ -35,9 +34,12 @@ void accountPage(Console& con, FileSystem& files, const TextTable& table,
   con.writeNumber(money.storedBalance);
   drawWarning(con, table);
   writeAt(con, kNewBalanceAt, Colour::kBlack, table.newBalancePrompt);
+  // Only a number typed for this prompt writes the save.
+  con.dropRestOfLine();
   money.typedBalance = con.readNumber(kMin32, kMax32);
-  writeBalance(files, savePath, position, money.typedBalance);
+  ChangeList changes = writeBalance(save, position, money.typedBalance);
   money.storedBalance = money.typedBalance;
+  return changes;
 }
 
 void failurePage(Console& con, const TextTable& table) {
@@ -54,56 +56,54 @@ bool askSearchByValue(Console& con, const TextTable& table) {
   writeAt(con, kNoMarkerAt, Colour::kLightRed, table.noMoneyMarker);
   writeAt(con, kQuestionAt, Colour::kBlue, table.searchByValueQuestion);
   for (;;) {
-    const std::uint8_t answer = upperCase(con.readKey());
+    const std::uint8_t answer = readMenuKey(con);
     if (answer == 'N') return false;
     if (answer == 'Y') return true;
   }
 }
 
-void searchByValue(Console& con, FileSystem& files, const TextTable& table,
-                   const std::string& savePath, SearchState& search, MoneyState& money) {
-  if (!askSearchByValue(con, table)) return;
+ChangeList searchByValue(Console& con, ChosenSave& save, const TextTable& table,
+                         SearchState& search, MoneyState& money) {
+  if (!askSearchByValue(con, table)) return {};
   writeAt(con, kCurrentBalanceAt, Colour::kBlue, table.currentBalancePrompt);
+  con.dropRestOfLine();
   money.typedBalance = con.readNumber(kMin32, kMax32);
   con.clearScreen();
   ProgressLine progress(con, table.moneySearchProgress);
-  switch (findBalance(files, savePath, search, money, progress)) {
+  switch (findBalance(save.files(), save.path(), search, money, progress)) {
     case BalanceSearch::kNoStart:
-      return;
+      return {};
     case BalanceSearch::kFound:
       con.clearScreen();
       drawHeader(con, table);
       con.setTextColour(Colour::kBlue);
-      accountPage(con, files, table, savePath, money);
-      return;
+      return accountPage(con, save, table, money);
     case BalanceSearch::kNotFound:
       failurePage(con, table);
-      return;
+      return {};
   }
+  return {};
 }
 
-void markerScan(Console& con, FileSystem& files, const TextTable& table,
-                const std::string& savePath, SearchState& search, MoneyState& money) {
+void markerScan(Console& con, const ChosenSave& save, const TextTable& table, SearchState& search,
+                MoneyState& money) {
   con.clearScreen();
   con.setTextColour(Colour::kBlue);
   ProgressLine progress(con, table.moneySearchProgress);
-  findMoneyMarker(files, savePath, table, search, money, progress);
+  findMoneyMarker(save.files(), save.path(), table, search, money, progress);
 }
 
 }  // namespace
 
-void moneyEditor(Console& con, FileSystem& files, const TextTable& table,
-                 const std::string& savePath, SearchState& search, MoneyState& money) {
+ChangeList moneyEditor(Console& con, ChosenSave& save, const TextTable& table, SearchState& search,
+                       MoneyState& money) {
   con.clearScreen();
-  if (!money.field.found()) markerScan(con, files, table, savePath, search, money);
+  if (!money.field.found()) markerScan(con, save, table, search, money);
   con.clearScreen();
   drawHeader(con, table);
   con.setTextColour(Colour::kBlue);
-  if (money.field.found()) {
-    accountPage(con, files, table, savePath, money);
-  } else {
-    searchByValue(con, files, table, savePath, search, money);
-  }
+  if (money.field.found()) return accountPage(con, save, table, money);
+  return searchByValue(con, save, table, search, money);
 }
 
 }  // namespace dm

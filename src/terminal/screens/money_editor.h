@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/files/file_system.h"
+#include "core/savefile/chosen_save.h"
 #include "core/savefile/money_state.h"
 #include "core/savefile/search_state.h"
 #include "core/text/text_table.h"
@@ -12,7 +12,8 @@
 namespace dm {
 
 // The whole visit of the money editor; it always ends back at the hero menu.
-void moneyEditor(Console& con, FileSystem& files, const TextTable& table,
-                 const std::string& savePath, SearchState& search, MoneyState& money);
+// Returns what the new balance changed in the save, if one was written.
+ChangeList moneyEditor(Console& con, ChosenSave& save, const TextTable& table, SearchState& search,
+                       MoneyState& money);
 
 }  // namespace dm

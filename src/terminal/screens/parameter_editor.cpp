@@ -1,11 +1,11 @@
 #include "terminal/screens/parameter_editor.h"
 
 #include <array>
-#include <limits>
 #include <string>
 
+#include "core/rules/hero_fields.h"
 #include "terminal/screens/frame.h"
-#include "terminal/screens/hero_menu.h"
+#include "terminal/screens/menu_key.h"
 
 namespace dm {
 namespace {
@@ -55,32 +55,26 @@ constexpr std::array<ValueRow, 11> kValueRows = {{
     {12, &kRight, &HeroRecord::fireResist, true},
 }};
 
-// A 16-bit field edited by a key: its prompt and the current value set with it.
-struct EditKey {
-  std::uint8_t key;
-  int prompt;  // number of the prompt in the table, counted from 1
-  Member16 field;
-  Member16 current;  // nullptr when the field has none
-};
+// The prompt of the field a key edits, counted from 1: the row's own, but
+// those of D and E lie crosswise to their labels.
+int promptOf(char key) {
+  if (key >= '1' && key <= '8') return key - '0';
+  switch (key) {
+    case 'A':
+      return 10;
+    case 'B':
+      return 11;
+    case 'C':
+      return 12;
+    case 'D':
+      return 14;
+    case 'E':
+      return 13;
+    default:
+      return 0;
+  }
+}
 
-constexpr std::array<EditKey, 12> kEditKeys = {{
-    {'1', 1, &HeroRecord::life, &HeroRecord::currentLife},
-    {'2', 2, &HeroRecord::wisdom, &HeroRecord::currentWisdom},
-    {'3', 3, &HeroRecord::morale, &HeroRecord::currentMorale},
-    {'4', 4, &HeroRecord::accuracy, &HeroRecord::currentAccuracy},
-    {'5', 5, &HeroRecord::strength, &HeroRecord::currentStrength},
-    {'6', 6, &HeroRecord::reaction, &HeroRecord::currentReaction},
-    {'7', 7, &HeroRecord::dexterity, &HeroRecord::currentDexterity},
-    {'8', 8, &HeroRecord::drive, &HeroRecord::currentDrive},
-    {'A', 10, &HeroRecord::spellResist, nullptr},
-    {'B', 11, &HeroRecord::shockResist, nullptr},
-    {'C', 12, &HeroRecord::fireResist, nullptr},
-    // The prompts of D and E lie crosswise to their labels.
-    {'D', 14, &HeroRecord::magicPoints, nullptr},
-}};
-
-constexpr std::uint8_t kExperienceKey = 'E';
-constexpr int kExperiencePrompt = 13;
 constexpr std::uint8_t kTalentKey = '9';
 constexpr std::uint8_t kRestoreKey = ' ';
 
@@ -171,25 +165,20 @@ std::int32_t askNumber(Console& con, const TextTable& table, int prompt, std::in
   return con.readNumber(min, max);
 }
 
-void applyKey(Console& con, const TextTable& table, std::uint8_t pressed, HeroEdit& edit) {
+void applyKey(Console& con, const TextTable& table, std::uint8_t key, HeroEdit& edit) {
   HeroRecord& edited = edit.edited;
-  const std::uint8_t key = upperCase(pressed);
   if (key == kRestoreKey) {
     edited = edit.read;
   } else if (key == kTalentKey) {
     edit.read.talent = kTalentGranted;
     edited.talent = edit.read.talent;
-  } else if (key == kExperienceKey) {
-    edited.experience =
-        askNumber(con, table, kExperiencePrompt, std::numeric_limits<std::int32_t>::min(),
-                  std::numeric_limits<std::int32_t>::max());
-  }
-  for (const EditKey& edit16 : kEditKeys) {
-    if (edit16.key != key) continue;
-    const auto value =
-        static_cast<std::int16_t>(askNumber(con, table, edit16.prompt, -32768, 32767));
-    edited.*edit16.field = value;
-    if (edit16.current != nullptr) edited.*edit16.current = value;
+  } else if (const HeroField* field =
+                 key < 0x80 ? heroFieldOfKey(static_cast<char>(key)) : nullptr) {
+    // The range is what the save can keep: one byte, or 32 bits for the
+    // experience.
+    const auto min = static_cast<std::int32_t>(field->min);
+    const auto max = static_cast<std::int32_t>(field->max);
+    setField(edited, *field, askNumber(con, table, promptOf(field->key), min, max));
   }
 }
 
@@ -199,8 +188,12 @@ std::uint8_t parameterEditor(Console& con, const TextTable& table, int hero, Her
                              LevelState& level) {
   for (;;) {
     drawPass(con, table, hero, edit, level);
-    const std::uint8_t key = con.readKey();
-    if (key == kEnter || key == kEsc) return key;
+    const std::uint8_t key = readMenuKey(con);
+    if (key == kEnter || key == kEsc) {
+      // A number typed ahead belongs to this visit's prompts, no later one.
+      con.dropRestOfLine();
+      return key;
+    }
     applyKey(con, table, key, edit);
   }
 }

@@ -17,11 +17,11 @@ std::string slotLabel(int slot) { return std::string(1, static_cast<char>(slotKe
 
 }  // namespace
 
-void drawSaveMenu(Console& con, FileSystem& files, const TextTable& table,
-                  SlotCatalogue& catalogue) {
+void drawSaveMenu(Console& con, FileSystem& files, const TextTable& table, SlotCatalogue& catalogue,
+                  const std::string& folder) {
   writeAt(con, kHeadingAt, Colour::kBlue, table.saveMenuHeading);
   for (int slot = 1; slot <= kSlotCount; ++slot) {
-    const std::string title = probeSlot(files, table, slot, catalogue);
+    const std::string title = probeSlot(files, table, slot, catalogue, folder);
     con.setTextColour(catalogue.slotPresent(slot) ? Colour::kBlack : Colour::kDarkGrey);
     con.moveCursor(kSlotColumn, kFirstSlotRow + slot - 1);
     con.write(slotLabel(slot));

@@ -1,6 +1,8 @@
 // The list of the eight save slots.
 #pragma once
 
+#include <string>
+
 #include "core/files/file_system.h"
 #include "core/savefile/slot_catalogue.h"
 #include "core/text/text_table.h"
@@ -8,8 +10,9 @@
 
 namespace dm {
 
-// Draws the slot list below the header, probing every slot.
-void drawSaveMenu(Console& con, FileSystem& files, const TextTable& table,
-                  SlotCatalogue& catalogue);
+// Draws the slot list below the header, probing every slot in the folder
+// of the saves.
+void drawSaveMenu(Console& con, FileSystem& files, const TextTable& table, SlotCatalogue& catalogue,
+                  const std::string& folder = ".");
 
 }  // namespace dm

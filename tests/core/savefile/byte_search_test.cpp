@@ -9,7 +9,7 @@
 #include "core/files/file_error.h"
 #include "core/savefile/hero_locator.h"
 #include "core/savefile/money_locator.h"
-#include "support/faulty_file_system.h"
+#include "support/checked_file_system.h"
 #include "support/fixtures.h"
 
 namespace dm {
@@ -92,6 +92,9 @@ class MemoryFile : public OpenFile {
  public:
   explicit MemoryFile(Bytes bytes) : bytes_(std::move(bytes)) {}
   std::int64_t size() override { return std::ssize(bytes_); }
+  FileIdentity identity() override { return {0, 0, size(), 0, 0}; }
+  void reserve(std::int64_t, std::int64_t) override { ADD_FAILURE(); }
+  bool tryLock(LockKind) override { return true; }
   std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
     ++reads;
     largestRead = std::max(largestRead, data.size());
@@ -191,19 +194,6 @@ TEST(BlockSearch, ReadsTheFileInBlocks) {
   }
 }
 
-// Passes to the real file system and remembers how files were opened.
-class RecordingFileSystem : public FileSystem {
- public:
-  bool isRegularFile(const std::string& path) override {
-    return posixFileSystem().isRegularFile(path);
-  }
-  std::unique_ptr<OpenFile> open(const std::string& path, Access access) override {
-    opened.push_back(access);
-    return posixFileSystem().open(path, access);
-  }
-  std::vector<Access> opened;
-};
-
 // What the searches need besides the file system.
 struct SearchContext {
   TextTable table = test::sampleTable();
@@ -240,13 +230,19 @@ class EverySearchTest : public ::testing::Test {
   test::ScratchDir dir_;
 };
 
-TEST_F(EverySearchTest, OpensTheSaveForReadingAndWritingOnce) {
+TEST_F(EverySearchTest, OpensTheSaveOnceAndWritesNothing) {
   test::writeFile("save0.sav", Bytes(30000, 0));
   for (const Search& search : kSearches) {
-    RecordingFileSystem files;
+    test::CheckedFileSystem files;
     SearchContext context;
     search.run(context, files);
-    EXPECT_EQ(files.opened, std::vector<Access>{Access::kReadWrite}) << search.name;
+    const auto& calls = files.calls();
+    EXPECT_EQ(
+        std::count(calls.begin(), calls.end(), test::FileCall{"save0.sav", test::FileOp::kOpen}), 1)
+        << search.name;
+    for (const test::FileCall& call : calls) {
+      EXPECT_NE(call.op, test::FileOp::kWrite) << search.name;
+    }
   }
 }
 
@@ -254,7 +250,7 @@ TEST_F(EverySearchTest, ReportsAFailedReadOrClose) {
   test::writeFile("save0.sav", Bytes(30000, 0));
   for (const test::FileOp op : {test::FileOp::kRead, test::FileOp::kClose}) {
     for (const Search& search : kSearches) {
-      test::FaultyFileSystem files("save0.sav", op, 1);
+      test::CheckedFileSystem files("save0.sav", op, 1);
       SearchContext context;
       EXPECT_THROW(search.run(context, files), FileError) << search.name << " " << test::opName(op);
     }

@@ -23,7 +23,10 @@ class HeroBlockTest : public ::testing::Test {
  protected:
   void SetUp() override { test::writeFile("save.sav", original_); }
   void load() { readHero(posixFileSystem(), "save.sav", kBase, hero_); }
-  void store() { writeHero(posixFileSystem(), "save.sav", kBase, hero_.edited); }
+  ChangeList store() {
+    ChosenSave save(posixFileSystem(), "save.sav");
+    return writeHero(save, kBase, hero_.edited);
+  }
   // The offsets from the base at which the file now differs from the original.
   std::vector<int> changedOffsets() const {
     const Bytes now = test::readFile("save.sav");
@@ -91,18 +94,35 @@ TEST_F(HeroBlockTest, HighBytesReadUnsignedAndLevelBoundsRoundTrip) {
   EXPECT_EQ(byteAt(49), 0);
 }
 
-TEST_F(HeroBlockTest, UnchangedWriteChangesOnlyThePerBytes) {
+TEST_F(HeroBlockTest, UnchangedWriteChangesNothingUntilTheTalentIsGranted) {
   load();
-  store();
-  EXPECT_EQ(changedOffsets(), (std::vector<int>{43, 44, 143, 144}));
-  EXPECT_EQ(byteAt(43), 0);
-  EXPECT_EQ(byteAt(144), 0);
+  EXPECT_TRUE(store().empty());
+  EXPECT_TRUE(changedOffsets().empty());
   hero_.read.talent = hero_.edited.talent = kTalentGranted;
-  store();
-  EXPECT_EQ(byteAt(43), 0x96);
-  EXPECT_EQ(byteAt(44), 0x42);
-  EXPECT_EQ(byteAt(143), 0x96);
-  EXPECT_EQ(byteAt(144), 0x42);
+  const ChangeList changes = store();
+  EXPECT_EQ(changedOffsets(), (std::vector<int>{43, 44, 143, 144}));
+  const Bytes granted = {0x96, 0x42};
+  ASSERT_EQ(changes.size(), 2u);
+  for (const ByteChange& change : changes) {
+    EXPECT_EQ(change.field, "talent");
+    EXPECT_EQ(change.after, granted);
+  }
+  EXPECT_EQ(changes[0].offset, kBase + 43);
+  EXPECT_EQ(changes[0].before, (Bytes{original_[kBase + 43], original_[kBase + 44]}));
+  EXPECT_EQ(changes[1].offset, kBase + 143);
+}
+
+TEST_F(HeroBlockTest, ChangesNameEachPlaceWithItsBytesBeforeAndAfter) {
+  load();
+  hero_.edited.life = hero_.edited.currentLife = 200;
+  hero_.edited.experience = hero_.read.experience + 1;
+  const ChangeList changes = store();
+  std::vector<std::string> fields;
+  for (const ByteChange& change : changes) fields.push_back(change.field);
+  EXPECT_EQ(fields, (std::vector<std::string>{"experience", "life", "current-life"}));
+  EXPECT_EQ(changes[1], (ByteChange{kBase + 61, "life", {original_[kBase + 61]}, {200}}));
+  EXPECT_EQ(changes[0].before.size(), 4u);
+  EXPECT_EQ(changedByteCount(changes), 3u);
 }
 
 TEST_F(HeroBlockTest, StoresLowEightBitsAndWholeExperience) {
@@ -123,7 +143,7 @@ TEST_F(HeroBlockTest, DexterityAndDriveLieCrosswiseInTheCurrentValues) {
   hero_.edited.dexterity = hero_.edited.currentDexterity = 1;
   hero_.edited.drive = hero_.edited.currentDrive = 2;
   store();
-  EXPECT_EQ(changedOffsets(), (std::vector<int>{43, 44, 85, 89, 133, 137, 143, 144}));
+  EXPECT_EQ(changedOffsets(), (std::vector<int>{85, 89, 133, 137}));
   EXPECT_EQ(byteAt(85), 1);
   EXPECT_EQ(byteAt(137), 1);
   EXPECT_EQ(byteAt(89), 2);

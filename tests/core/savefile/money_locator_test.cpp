@@ -157,10 +157,14 @@ TEST_F(MoneyLocatorTest, EmptyMarkerMatchesAtTheFirstPositionWithAnOffsetByte) {
 TEST_F(MoneyLocatorTest, NewBalanceTakesTheFourBytesOfTheFieldAndNoMore) {
   Bytes bytes(100, 0x11);
   save(bytes);
-  writeBalance(posixFileSystem(), kSave, 40, -1);
+  ChosenSave chosen(posixFileSystem(), kSave);
+  EXPECT_EQ(writeBalance(chosen, 40, -1),
+            (ChangeList{{40, "balance", {0x11, 0x11, 0x11, 0x11}, {0xFF, 0xFF, 0xFF, 0xFF}}}));
   for (std::size_t k = 40; k < 44; ++k) bytes[k] = 0xFF;
   EXPECT_EQ(test::readFile(kSave), bytes);
-  writeBalance(posixFileSystem(), kSave, 98, 0x01020304);  // two bytes lie past the end
+  // Two bytes lie past the end; the same balance again changes nothing.
+  EXPECT_EQ(changedByteCount(writeBalance(chosen, 98, 0x01020304)), 2u);
+  EXPECT_TRUE(writeBalance(chosen, 98, 0x01020304).empty());
   bytes[98] = 0x04;
   bytes[99] = 0x03;
   EXPECT_EQ(test::readFile(kSave), bytes);

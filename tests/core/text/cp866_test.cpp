@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "core/text/utf8.h"
+
 namespace dm {
 namespace {
 
@@ -25,6 +27,33 @@ TEST(Cp866, RefusesWhatItCannotConvert) {
   for (const char* text : {"\xe2\x82\xac" /* € */, "\xc3\xa9" /* é */, "\xc3", "\xff", "a\x80",
                            "\xc0\xa0" /* an overlong blank */}) {
     EXPECT_FALSE(utf8ToCp866(text).has_value()) << text;
+  }
+}
+
+// The upper half of the code page, written out: a table that is wrong in
+// one place (two glyphs swapped) must fail here.
+TEST(Cp866, TheUpperHalfIsTheCodePagesOwn) {
+  const char* const rows[] = {
+      "АБВГДЕЖЗИЙКЛМНОП",       // 0x80
+      "РСТУФХЦЧШЩЪЫЬЭЮЯ",       // 0x90
+      "абвгдежзийклмноп",       // 0xA0
+      "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",       // 0xB0
+      "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",       // 0xC0
+      "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",       // 0xD0
+      "рстуфхцчшщъыьэюя",       // 0xE0
+      "ЁёЄєЇїЎў°∙·√№¤■\u00A0",  // 0xF0, ending in the no-break space
+  };
+  int byte = 0x80;
+  for (const char* row : rows) {
+    const auto glyphs = decodeUtf8Text(row);
+    ASSERT_TRUE(glyphs.has_value());
+    ASSERT_EQ(glyphs->size(), 16u) << row;
+    for (const char32_t glyph : *glyphs) {
+      EXPECT_EQ(static_cast<std::uint32_t>(cp866ToUnicode(static_cast<std::uint8_t>(byte))),
+                static_cast<std::uint32_t>(glyph))
+          << std::hex << byte;
+      ++byte;
+    }
   }
 }
 

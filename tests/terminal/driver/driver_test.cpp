@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "core/files/file_error.h"
 #include "core/savefile/hero_block.h"
-#include "support/faulty_file_system.h"
+#include "core/savefile/save_slots.h"
+#include "support/checked_file_system.h"
 #include "support/fixtures.h"
 #include "support/screen_checks.h"
 #include "terminal/console/scripted_console.h"
@@ -98,13 +102,14 @@ TEST_F(DriverTest, SaveScreenTakesOnlyKeysOfSlotsWithAFile) {
     fresh.tables = run_.tables;
     ScriptedConsole con(c.keys + "\x1b");
     EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.keys;
-    EXPECT_EQ(fresh.savePath, c.savePath) << c.keys;
+    ASSERT_TRUE(fresh.save) << c.keys;
+    EXPECT_EQ(fresh.save->path(), c.savePath) << c.keys;
   }
 }
 
 TEST_F(DriverTest, WithNoSaveOnlyEscLeavesTheSaveScreen) {
   EXPECT_EQ(runWith("1aq123456\x1b"), 0);
-  EXPECT_EQ(run_.savePath, "");
+  EXPECT_FALSE(run_.save);
   EXPECT_EQ(test::trimmedRow(screen(), 17), "Dunmarrow CE");
 }
 
@@ -131,8 +136,8 @@ TEST_F(DriverTest, HeroEditWritesOnEnterAndNothingOnEsc) {
     if (now[k] != original[k]) changed.push_back(k);
   }
   const std::size_t base = 1700 + 10 + 6;
-  EXPECT_EQ(changed, (std::vector<std::size_t>{base + 43, base + 44, base + 61, base + 109,
-                                               base + 143, base + 144}));
+  // Life and its current value; the talent's places stay as they were.
+  EXPECT_EQ(changed, (std::vector<std::size_t>{base + 61, base + 109}));
   EXPECT_EQ(now[base + 61], 99);
   EXPECT_EQ(run_.hero.read.life, 99);
 }
@@ -173,10 +178,181 @@ TEST_F(DriverTest, FailurePageKeyIsTheHeroMenusFirstKey) {
   }
 }
 
-// Every file operation on the save failing in turn: the error comes out
-// naming the save, and the save keeps its length and changes only inside
-// the edited hero's block.
-TEST_F(DriverTest, FailingFileOperationsStopEverythingAndLeaveTheSaveWhole) {
+// The save the menu shows is the one edited, whatever name the table gives
+// the slot; a name that is no plain file name leaves the slot empty.
+TEST_F(DriverTest, TheSlotsFileAsTheTableNamesItIsTheOneEdited) {
+  run_.tables.english.slotFiles[0] = "game0.sav";
+  run_.tables.english.slotFiles[1] = "/";
+  writeSave("game0.sav", 2000, {{1, 1500}});
+  writeSave("save0.sav", 2000, {{1, 1500}});
+  writeSave("save1.sav", 2000, {{1, 1500}});
+  const Bytes fixedName = test::readFile("save0.sav");
+  con_.feed("1");
+  EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
+  EXPECT_TRUE(shows(screen(), 14, 11, "Q : empty slot", Colour::kDarkGrey));
+  RunState fresh;
+  fresh.tables = run_.tables;
+  ScriptedConsole con(
+      "1qa11"
+      "150\r\r\x1b");
+  EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0);
+  ASSERT_TRUE(fresh.save);
+  EXPECT_EQ(fresh.save->path(), "game0.sav");
+  EXPECT_EQ(test::readFile("game0.sav")[1500 + 10 + 6 + 61], 150);
+  EXPECT_EQ(test::readFile("save0.sav"), fixedName);
+}
+
+// F-keys, cursor keys and Alt keys arrive as 0 and a scan code; no menu may
+// take the scan code for a character.
+TEST_F(DriverTest, KeysWithoutACharacterChooseNothing) {
+  writeSave("save0.sav", 2000, {{1, 1500}, {2, 1700}});
+  writeSave("save1.sav", 2000, {{1, 1500}});
+  writeSave("save2.sav", 2000, {{1, 1500}});
+  const std::string f7("\0\x41", 2);     // "A"
+  const std::string right("\0\x4d", 2);  // "M"
+  const std::string altN("\0\x31", 2);   // "1"
+  const std::string altD("\0\x20", 2);   // Space
+  const struct {
+    const char* where;
+    std::string keys;
+    std::function<void(const RunState&)> check;
+  } cases[] = {
+      {"language screen", altN + "2\x1b",
+       [&](const RunState& run) { EXPECT_EQ(run.table, run_.tables.russian); }},
+      {"save screen", "1" + f7 + altN + "q\x1b",
+       [](const RunState& run) { EXPECT_EQ(run.save->path(), "save1.sav"); }},
+      {"hero menu", "1a" + f7 + right + "\x1b",
+       [](const RunState& run) {
+         EXPECT_FALSE(run.search.hero(10).searched());
+         EXPECT_EQ(run.money.field.state(), MoneyField::State::kNotSearched);
+       }},
+      {"parameter editor",
+       "1a21"
+       "50\r" +
+           altD + f7 + "\r\x1b",
+       [](const RunState&) { EXPECT_EQ(test::readFile("save0.sav")[1700 + 16 + 61], 50); }},
+  };
+  for (const auto& c : cases) {
+    RunState fresh;
+    fresh.tables = run_.tables;
+    ScriptedConsole con(c.keys);
+    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.where;
+    EXPECT_EQ(con.keysLeft(), 0u) << c.where;
+    c.check(fresh);
+  }
+}
+
+// A second number on a line answers the next prompt of the same visit of
+// the editor, and no prompt after it: leaving the editor, or coming to a
+// balance prompt, drops the rest of the line.
+TEST_F(DriverTest, TheRestOfATypedLineStaysOnItsScreen) {
+  // One save whose money marker leads to the account page at once, one
+  // without: a balance of four blanks is found by its value at the end.
+  writeSave("marked.sav", 20000, {{1, 15000}});
+  Bytes marked = test::readFile("marked.sav");
+  test::putBytes(marked, 16000, "$PURSE$");
+  marked[16000 - 8] = 16;
+  test::writeFile("marked.sav", marked);
+  writeSave("plain.sav", 20000, {{1, 15000}});
+  const struct {
+    const char* what;
+    const char* save;
+    std::string keys;
+  } cases[] = {
+      {"a second number for life, then Esc, then the money", "marked.sav", "1a1150 777\r\x1bm"},
+      {"a second number for life, then Enter, then the money", "marked.sav", "1a1150 777\r\rm"},
+      {"a second number at the balance question", "plain.sav", "1amy538976288 777\r"},
+  };
+  for (const auto& c : cases) {
+    const Bytes original = test::readFile(c.save);
+    test::writeFile("save0.sav", original);
+    RunState fresh;
+    fresh.tables = run_.tables;
+    ScriptedConsole con(c.keys);
+    // The balance prompt that comes next waits for a line of its own.
+    EXPECT_THROW(runEditor(con, posixFileSystem(), fresh), ScriptEnded) << c.what;
+    const Bytes now = test::readFile("save0.sav");
+    EXPECT_EQ(test::balanceAt(now, 16016), test::balanceAt(original, 16016)) << c.what;
+    EXPECT_EQ(test::balanceAt(now, 20000 - 7), 0x20202020) << c.what;
+  }
+}
+
+// A player with the Russian layout on picks slots, heroes, edit keys and
+// answers the question with the letters on the same keys.
+TEST_F(DriverTest, TheRussianLayoutActsAsTheLatinLettersOnItsKeys) {
+  writeSave("save0.sav", 20000, {{1, 15000}});
+  // ф is A: slot A; у is E: experience; ь is M: the money; т is N: no.
+  ScriptedConsole con(
+      "1\xE4"
+      "1\xE3"
+      "2000\r\r\xEC\xE2\x1b");
+  EXPECT_EQ(runEditor(con, posixFileSystem(), run_), 0);
+  EXPECT_EQ(con.keysLeft(), 0u);
+  EXPECT_EQ(test::balanceAt(test::readFile("save0.sav"), 15000 + 10 + 6 + 53), 2000);
+  EXPECT_EQ(run_.money.field.state(), MoneyField::State::kNotFound);
+}
+
+// After the farewell: one line per write of the run, then the backup.
+TEST_F(DriverTest, TheWritesOfTheRunAreSummedUpAfterTheFarewell) {
+  const struct {
+    const char* what;
+    std::string folder;
+    bool backup;
+    std::string keys;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"no write",
+       ".",
+       true,
+       "1a11"
+       "5\r\x1b\x1b",
+       {}},
+      {"an Enter that changes nothing", ".", true, "1a1\r\x1b", {}},
+      {"a hero and the balance, in a folder of saves",
+       "games",
+       true,
+       "1a21"
+       "99\r\r"
+       "m538976263\r\x1b",
+       {"dm: games/save0.sav: hero 2 Hero2 written (2 bytes changed)",
+        "dm: games/save0.sav: balance written at 16016 (1 byte changed)",
+        "dm: backup of games/save0.sav before this run: games/save0.sav.bak"}},
+      {"no backup",
+       ".",
+       false,
+       "1a21"
+       "99\r\r\x1b",
+       {"dm: save0.sav: hero 2 Hero2 written (2 bytes changed)"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(c.folder);
+    const std::string save = savePath(c.folder, "save0.sav");
+    writeSave(save, 20000, {{1, 15000}, {2, 15300}});
+    Bytes bytes = test::readFile(save);
+    test::putBytes(bytes, 16000, "$PURSE$");
+    bytes[16000 - 8] = 16;
+    test::writeFile(save, bytes);
+    RunState fresh;
+    fresh.tables = run_.tables;
+    fresh.saveFolder = c.folder;
+    fresh.keepBackup = c.backup;
+    ScriptedConsole con(c.keys);
+    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.what;
+    EXPECT_EQ(writeSummary(fresh, "dm"), c.lines) << c.what;
+    EXPECT_EQ(std::filesystem::exists(save + ".bak"), c.backup && !c.lines.empty()) << c.what;
+    if (c.backup && !c.lines.empty()) {
+      EXPECT_EQ(test::readFile(save + ".bak"), bytes) << c.what;
+    }
+    std::filesystem::remove(save + ".bak");
+  }
+}
+
+// Every file operation on the save failing in turn, while a hero is edited
+// and written: the error comes out of the run naming the save (nothing may
+// swallow it), the save keeps its length and changes only inside the edited
+// hero's block; and a run that no fault stops flushes every file it wrote
+// before closing it.
+TEST_F(DriverTest, EveryFailingFileOperationStopsTheRunAndLeavesTheSaveWhole) {
   writeSave("save0.sav", 2000, {{1, 1500}, {2, 1700}});
   const Bytes original = test::readFile("save0.sav");
   const std::int64_t base = 1700 + 10 + 6;
@@ -184,29 +360,36 @@ TEST_F(DriverTest, FailingFileOperationsStopEverythingAndLeaveTheSaveWhole) {
   for (const HeroBlockPlace& place : heroBlockLayout()) {
     for (int k = 0; k < place.width; ++k) places.push_back(base + place.offset + k);
   }
-  using test::FileOp;
-  for (FileOp op : {FileOp::kOpen, FileOp::kSize, FileOp::kRead, FileOp::kWrite, FileOp::kSync,
-                    FileOp::kClose}) {
+  for (const test::FileOp op : test::everyFileOp()) {
     for (int n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << test::opName(op) << " " << n);
       test::writeFile("save0.sav", original);
-      test::FaultyFileSystem files("save0.sav", op, n);
+      test::CheckedFileSystem files("save0.sav", op, n);
       RunState fresh;
       fresh.tables = run_.tables;
       ScriptedConsole con("1a2199\r\r\x1b");
+      bool reported = false;
       try {
         runEditor(con, files, fresh);
       } catch (const FileError& error) {
+        reported = true;
         EXPECT_EQ(error.path(), "save0.sav");
       }
+      // A save menu that cannot open a slot's file shows the slot as empty.
+      const bool probe = op == test::FileOp::kOpen && n == 1;
+      EXPECT_EQ(reported, files.fired() && !probe);
       const Bytes now = test::readFile("save0.sav");
-      ASSERT_EQ(now.size(), original.size()) << test::opName(op) << " " << n;
+      ASSERT_EQ(now.size(), original.size());
       for (std::size_t k = 0; k < now.size(); ++k) {
         if (now[k] == original[k]) continue;
         EXPECT_NE(std::find(places.begin(), places.end(), static_cast<std::int64_t>(k)),
                   places.end())
-            << test::opName(op) << " " << n << " changed " << k;
+            << "changed " << k;
       }
-      if (!files.fired()) break;
+      if (files.fired()) continue;
+      EXPECT_TRUE(files.unflushed().empty()) << testing::PrintToString(files.unflushed());
+      EXPECT_EQ(now[static_cast<std::size_t>(base + 61)], 99);
+      break;
     }
   }
 }

@@ -28,7 +28,8 @@ class MoneyEditorTest : public ::testing::Test {
   }
   void visit(std::string_view keys) {
     con_.feed(keys);
-    moneyEditor(con_, posixFileSystem(), table_, "save.sav", search_, money_);
+    ChosenSave save(posixFileSystem(), "save.sav");
+    moneyEditor(con_, save, table_, search_, money_);
   }
   std::vector<std::size_t> changedSince(const Bytes& original) const {
     const Bytes now = test::readFile("save.sav");
@@ -85,7 +86,7 @@ TEST_F(MoneyEditorTest, LaterVisitsShowTheKeptBalanceWithoutReadingTheFile) {
 TEST_F(MoneyEditorTest, QuestionTakesOnlyYesOrNo) {
   const Bytes save(20000, 0x33);
   test::writeFile("save.sav", save);
-  visit(std::string("\x1b\rx\0n", 5));
+  visit(std::string("\x1b\rx\0\x31n", 6));  // Esc, Enter, x, Alt+N
   EXPECT_TRUE(shows(screen(), 3, 8, "No purse marker", Colour::kLightRed));
   EXPECT_TRUE(shows(screen(), 3, 10, "Search by value (Y/N)?", Colour::kBlue));
   EXPECT_EQ(money_.field, MoneyField::notFound());

@@ -76,12 +76,12 @@ TEST_F(ParameterEditorTest, EditsSetTheFieldAndItsCurrentValue) {
     std::int16_t value;
   } cases[] = {
       {"1120\r", &HeroRecord::life, &HeroRecord::currentLife, 120},
-      {"7-4\r", &HeroRecord::dexterity, &HeroRecord::currentDexterity, -4},
+      {"7 4\r", &HeroRecord::dexterity, &HeroRecord::currentDexterity, 4},
       {"8$1F\r", &HeroRecord::drive, &HeroRecord::currentDrive, 31},
       {"a50\r", &HeroRecord::spellResist, nullptr, 50},
       {"B51\r", &HeroRecord::shockResist, nullptr, 51},
       {"c52\r", &HeroRecord::fireResist, nullptr, 52},
-      {"d300\r", &HeroRecord::magicPoints, nullptr, 300},
+      {"d255\r", &HeroRecord::magicPoints, nullptr, 255},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -93,6 +93,26 @@ TEST_F(ParameterEditorTest, EditsSetTheFieldAndItsCurrentValue) {
     }
     EXPECT_EQ(hero_.read, read) << c.keys;
   }
+}
+
+// The save keeps these fields in one byte: a number outside 0 to 255 is
+// refused as any bad entry is, and never reaches the record cut to 8 bits.
+TEST_F(ParameterEditorTest, OneByteFieldsTakeOnly0To255) {
+  for (const char key : std::string("12345678ABCD")) {
+    SetUp();
+    con_.feed(std::string(1, key) + "300\r");
+    EXPECT_THROW(parameterEditor(con_, table_, 2, hero_, level_), ScriptEnded) << key;
+    // The refused entry is taken off the screen; the prompt waits.
+    EXPECT_EQ(screen().rowText(24).find("300"), std::string::npos) << key;
+    EXPECT_EQ(hero_.edited, hero_.read) << key;
+    ScriptedConsole con(std::string(1, key) + "256\r-1\r$100\r0\r\r");
+    EXPECT_EQ(parameterEditor(con, table_, 2, hero_, level_), kEnter) << key;
+    EXPECT_EQ(con.keysLeft(), 0u) << key;
+  }
+  EXPECT_EQ(edit("1255\r\r"), kEnter);
+  EXPECT_EQ(hero_.edited.life, 255);
+  EXPECT_EQ(edit("e2147483647\r\r"), kEnter);
+  EXPECT_EQ(hero_.edited.experience, 2147483647);
 }
 
 TEST_F(ParameterEditorTest, PromptsOfMagicAndExperienceLieCrosswise) {

@@ -1,4 +1,4 @@
-#include "terminal/console/number_word.h"
+#include "core/text/number_word.h"
 
 namespace dm {
 namespace {

@@ -1,0 +1,383 @@
+#include "cli/save_tool.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/savefile/chosen_save.h"
+#include "core/savefile/save_slots.h"
+#include "support/editor_command.h"
+#include "support/fixtures.h"
+#include "support/screen_checks.h"
+#include "terminal/console/scripted_console.h"
+#include "terminal/driver/driver.h"
+
+namespace dm {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using test::Bytes;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+  Json json() const { return Json::parse(out); }
+};
+
+ToolRun saveTool(std::vector<std::string> args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const SaveToolEnvironment environment{posixFileSystem(), DataPlaces{}};
+  const int status = runSaveTool(args, environment, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// The shipped table and the demo saves, in the test's own folder.
+class SaveToolTest : public ::testing::Test {
+ protected:
+  SaveToolTest() {
+    for (const auto& entry : fs::directory_iterator(test::buildDir() / "demo")) {
+      fs::copy_file(entry.path(), entry.path().filename());
+    }
+    tables_ = test::languageFileOf(test::readFile("language.dat"));
+  }
+  // The editor's screens, run on keys until they wait for one more.
+  static RunState editorRun(const std::string& keys, const LanguageFile& tables) {
+    RunState run;
+    run.tables = tables;
+    run.keepBackup = false;
+    ScriptedConsole con(keys);
+    try {
+      runEditor(con, posixFileSystem(), run);
+    } catch (const ScriptEnded&) {
+    }
+    run.save.reset();  // the editor's run has ended: it holds the save no more
+    return run;
+  }
+
+  // show for one hero against a fresh run of the editor that chooses it:
+  // the read column and the derived lines of the parameter editor.
+  void checkShow(const std::string& keys, const char* language, int slot, int hero) const {
+    const ToolRun show = saveTool(
+        {"--json", "--lang", language, "show", std::to_string(slot), std::to_string(hero)});
+    const RunState run = editorRun(keys, tables_);
+    ASSERT_EQ(show.status == 0, run.search.hero(hero).found()) << show.err;
+    if (show.status != 0) {
+      EXPECT_NE(show.err.find("is not found in"), std::string::npos) << show.err;
+      return;
+    }
+    ScriptedConsole con(keys);
+    RunState again;
+    again.tables = tables_;
+    again.keepBackup = false;
+    EXPECT_THROW(runEditor(con, posixFileSystem(), again), ScriptEnded);
+    const Screen& screen = con.screen();
+    const Json json = show.json();
+    const Json& values = json["values"];
+    const char* left[] = {"life",     "wisdom",   "morale",    "accuracy",
+                          "strength", "reaction", "dexterity", "drive"};
+    for (int row = 0; row < 8; ++row) {
+      EXPECT_EQ(cell(screen, 26, 10 + row, 4), std::to_string(values[left[row]].get<int>()))
+          << left[row];
+    }
+    const char* right[] = {"spell_resist", "shock_resist", "fire_resist"};
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_EQ(cell(screen, 58, 10 + row, 7), std::to_string(values[right[row]].get<int>()) + "%")
+          << right[row];
+    }
+    EXPECT_EQ(cell(screen, 58, 13, 7), std::to_string(values["magic_points"].get<int>()));
+    EXPECT_EQ(cell(screen, 58, 14, 7), std::to_string(values["experience"].get<int>()));
+    EXPECT_EQ(cell(screen, 56, 15, 20), "= " + std::to_string(json["next_level"].get<int>()));
+    EXPECT_EQ(cell(screen, 56, 16, 20), "= " + std::to_string(json["level"].get<int>()));
+    EXPECT_EQ(cell(screen, 56, 17, 20), "= " + std::to_string(json["skill_points"].get<int>()));
+  }
+  // count cells from (column, row), blanks around cut.
+  static std::string cell(const Screen& screen, int column, int row, int count) {
+    std::string text = test::textAt(screen, column, row, count);
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+  }
+
+  test::ScratchDir dir_;
+  LanguageFile tables_;
+};
+
+std::string heroKey(int hero) {
+  return std::string(1, static_cast<char>(hero <= 9 ? '0' + hero : 'A' + hero - 10));
+}
+
+// The same edit through the command line and through the editor's screens
+// changes the same bytes of the same save.
+TEST_F(SaveToolTest, AnEditChangesTheBytesTheSameEditInTheEditorChanges) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string keys;  // after the language, from the save screen on
+  } cases[] = {
+      {"a main attribute",
+       {"set", "1", "Isolde", "life=99"},
+       "a21"
+       "99\r\r\x1b"},
+      {"by its key",
+       {"set", "1", "2", "7=12"},
+       "a27"
+       "12\r\r\x1b"},
+      {"a resistance", {"set", "3", "5", "spell-resist=40"}, "15a40\r\r\x1b"},
+      {"experience across two thresholds", {"set", "2", "1", "experience=5000"}, "q1e5000\r\r\x1b"},
+      {"experience down a level", {"set", "5", "13", "E=0"}, "3de0\r\r\x1b"},
+      {"several fields and the talent",
+       {"set", "7", "2", "life=200", "drive=1", "magic-points=255", "--grant-talent"},
+       "52"
+       "1200\r"
+       "81\r"
+       "d255\r"
+       "9\r\x1b"},
+      {"the balance by its marker", {"money", "1", "--set", "5000"}, "am5000\r\x1b"},
+      {"the balance by its value",
+       {"money", "4", "--find", "7342", "--set", "-1"},
+       "2my7342\r-1\r\x1b"},
+  };
+  const std::map<char, std::string> slotFiles = {{'a', "save0.sav"}, {'q', "save1.sav"},
+                                                 {'1', "save2.sav"}, {'2', "save3.sav"},
+                                                 {'3', "save4.sav"}, {'5', "save6.sav"}};
+  for (const auto& c : cases) {
+    const std::string file = slotFiles.at(c.keys[0]);
+    const Bytes original = test::readFile(file);
+    const ToolRun run = saveTool(c.args);
+    ASSERT_EQ(run.status, 0) << c.what << "\n" << run.err;
+    const Bytes byTool = test::readFile(file);
+    EXPECT_NE(byTool, original) << c.what;
+    test::writeFile(file, original);
+    editorRun("1" + c.keys, tables_);
+    EXPECT_EQ(test::readFile(file), byTool) << c.what;
+    test::writeFile(file, original);
+  }
+}
+
+// What show and heroes print is what the editor's screens show, for every
+// demo save, in both languages.
+TEST_F(SaveToolTest, ShowAndHeroesAgreeWithTheEditorsScreens) {
+  const std::vector<std::pair<int, char>> slots = {{1, 'a'}, {2, 'q'}, {3, '1'},
+                                                   {4, '2'}, {5, '3'}, {7, '5'}};
+  for (const char* language : {"en", "ru"}) {
+    const std::string choice = std::string(language) == "en" ? "1" : "2";
+    for (const auto& [slot, key] : slots) {
+      const ToolRun heroes =
+          saveTool({"--json", "--lang", language, "heroes", std::to_string(slot)});
+      ASSERT_EQ(heroes.status, 0) << heroes.err;
+      // The editor choosing every hero in menu order, leaving each with
+      // Enter, which the hero menu ignores when the hero is not found (and
+      // which writes nothing: the demo heroes' levels follow their
+      // experience already).
+      std::string keys = choice + key;
+      for (int hero = 1; hero <= kHeroes; ++hero) keys += heroKey(hero) + "\r";
+      const RunState inOrder = editorRun(keys, tables_);
+      const Json listed = heroes.json();
+      ASSERT_EQ(listed["heroes"].size(), static_cast<std::size_t>(kHeroes));
+      for (const Json& hero : listed["heroes"]) {
+        const int number = hero["hero"];
+        SCOPED_TRACE(testing::Message() << language << " slot " << slot << " hero " << number);
+        const HeroPosition& position = inOrder.search.hero(number);
+        ASSERT_EQ(hero["found"].get<bool>(), position.found());
+        if (position.found()) {
+          EXPECT_EQ(hero["position"].get<std::int64_t>(), position.position());
+        }
+        checkShow(choice + key + heroKey(number), language, slot, number);
+      }
+    }
+  }
+}
+
+// When a file last changed, to the nanosecond.
+std::pair<std::int64_t, std::int64_t> modified(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+// Nothing that is refused or only shown touches a file, its time included.
+TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // in the error output; "" for none
+  } cases[] = {
+      {{"set", "1", "2", "life=99", "--dry-run"}, 0, ""},
+      {{"money", "1", "--set", "1", "--dry-run"}, 0, ""},
+      {{"set", "1", "2", "life=256"}, 2, "life takes 0 to 255, not 256"},
+      {{"set", "1", "2", "life=-1"}, 2, "life takes 0 to 255, not -1"},
+      {{"set", "1", "2", "life=99", "wisdom=300"}, 2, "wisdom takes 0 to 255, not 300"},
+      {{"set", "1", "2", "experience=2147483648"}, 2, "experience takes -2147483648 to 2147483647"},
+      {{"set", "1", "2", "luck=3"}, 2, "unknown field luck"},
+      {{"set", "1", "2", "life"}, 2, "life is no FIELD=VALUE"},
+      {{"set", "1", "13", "life=1"}, 2, "hero 13 Jory is not found in save0.sav"},
+      {{"set", "1", "Nobody", "life=1"}, 2, "no hero is Nobody"},
+      {{"set", "9", "1", "life=1"}, 2, "no slot is 9"},
+      {{"set", "6", "1", "life=1"}, 1, "cannot open save5.sav: No such file or directory"},
+      {{"money", "4", "--set", "5"}, 2, "save3.sav has no money marker"},
+      {{"money", "4", "--find", "987654321", "--set", "5"},
+       2,
+       "no money field of 987654321 is found in save3.sav"},
+      {{"money", "1", "--set", "2147483648"}, 2, "--set takes"},
+      {{"frobnicate"}, 2, "unknown command frobnicate"},
+      {{"set", "1", "2", "life=9", "--force"}, 2, "unknown option --force"},
+      {{"show", "1"}, 2, "show takes 2 operands, not 1"},
+      {{"show", "1", "2", "--dry-run"}, 2, "--dry-run, --backup and --grant-talent are options of"},
+      {{"--lang", "de", "slots"}, 2, "--lang takes en or ru, not de"},
+  };
+  std::map<std::string, std::pair<Bytes, std::pair<std::int64_t, std::int64_t>>> before;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename();
+    before[name] = {test::readFile(name), modified(name)};
+  }
+  for (const auto& c : cases) {
+    const ToolRun run = saveTool(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (!c.message.empty()) {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    for (const auto& [name, was] : before) {
+      EXPECT_EQ(test::readFile(name), was.first) << name;
+      EXPECT_EQ(modified(name), was.second) << name;
+    }
+    EXPECT_FALSE(fs::exists("save0.sav.bak"));
+  }
+}
+
+TEST_F(SaveToolTest, ABackupIsTheSaveAsItWasBeforeTheWrite) {
+  const Bytes original = test::readFile("save0.sav");
+  const ToolRun run = saveTool({"--json", "set", "1", "1", "life=5", "--backup"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.json()["backup"], "save0.sav.bak");
+  EXPECT_EQ(test::readFile("save0.sav.bak"), original);
+  EXPECT_NE(test::readFile("save0.sav"), original);
+}
+
+TEST_F(SaveToolTest, DiffListsExactlyTheChangesOfASet) {
+  fs::copy_file("save2.sav", "before.sav");
+  const ToolRun same = saveTool({"--json", "diff", "before.sav", "save2.sav"});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_TRUE(same.json()["changes"].empty());
+  EXPECT_TRUE(same.json()["equal"].get<bool>());
+  const ToolRun set =
+      saveTool({"--json", "set", "3", "Garrick", "life=7", "experience=9000", "--grant-talent"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  const ToolRun diff = saveTool({"--json", "diff", "before.sav", "save2.sav"});
+  EXPECT_EQ(diff.status, 1) << diff.err;
+  const Json changes = set.json()["changes"];
+  const Json differences = diff.json()["changes"];
+  ASSERT_EQ(differences.size(), changes.size());
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    EXPECT_EQ(differences[k]["offset"], changes[k]["offset"]);
+    EXPECT_EQ(differences[k]["field"], changes[k]["field"]);
+    EXPECT_EQ(differences[k]["hero"], 3);
+    // Whole places there, only the bytes that differ here.
+    const std::string old = changes[k]["old"];
+    const std::string now = changes[k]["new"];
+    std::size_t keep = old.size();
+    while (keep >= 2 && old.substr(keep - 2, 2) == now.substr(keep - 2, 2)) keep -= 2;
+    EXPECT_EQ(differences[k]["old"], old.substr(0, keep));
+  }
+  // A byte outside any place of the layout is named as unknown.
+  Bytes bytes = test::readFile("save2.sav");
+  bytes[100] ^= 0xFF;
+  test::writeFile("other.sav", bytes);
+  const ToolRun unknown = saveTool({"--json", "diff", "save2.sav", "other.sav"});
+  EXPECT_EQ(unknown.json()["changes"][0]["field"], "unknown");
+  EXPECT_EQ(unknown.json()["changes"][0]["offset"], 100);
+}
+
+// The editor's table of bad folders, run against the command line.
+TEST_F(SaveToolTest, BrokenSavesAreReportedWithTheirReason) {
+  const struct {
+    const char* what;
+    std::function<void()> setUp;
+    int status;
+    std::string message;
+    bool unprivileged;  // root reads any file
+  } cases[] = {
+      {"an empty save", [] { test::writeFile("save0.sav", {}); }, 2, "is not found in save0.sav",
+       false},
+      {"a short save", [] { test::writeFile("save0.sav", Bytes(20, 0x41)); }, 2,
+       "is not found in save0.sav", false},
+      {"a missing save", [] { fs::remove("save0.sav"); }, 1,
+       "cannot open save0.sav: No such file or directory", false},
+      {"a folder",
+       [] {
+         fs::remove("save0.sav");
+         fs::create_directory("save0.sav");
+       },
+       1, "save0.sav is a directory", false},
+      {"a read-only save", [] { ::chmod("save0.sav", 0444); }, 1,
+       "cannot open save0.sav: Permission denied", true},
+      {"an unreadable save", [] { ::chmod("save0.sav", 0); }, 1,
+       "cannot open save0.sav: Permission denied", true},
+      {"no language.dat", [] { fs::remove("language.dat"); }, 1,
+       "language.dat is in none of these places", false},
+  };
+  const Bytes original = test::readFile("save0.sav");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.unprivileged && ::geteuid() == 0) continue;
+    test::writeFile("save0.sav", original);
+    c.setUp();
+    const ToolRun run = saveTool({"set", "1", "1", "life=5"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    ::chmod("save0.sav", 0644);
+    if (fs::is_directory("save0.sav")) fs::remove("save0.sav");
+    fs::copy_file(test::buildDir() / "demo" / "language.dat", "language.dat",
+                  fs::copy_options::skip_existing);
+  }
+}
+
+TEST_F(SaveToolTest, ASaveTheEditorHoldsIsNotTouched) {
+  const Bytes original = test::readFile("save0.sav");
+  ChosenSave editor(posixFileSystem(), "save0.sav");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "1", "1", "life=5"},
+        std::vector<std::string>{"show", "1", "1"}, std::vector<std::string>{"money", "1"}}) {
+    const ToolRun run = saveTool(args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("save0.sav is open in another editor"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(test::readFile("save0.sav"), original);
+}
+
+TEST_F(SaveToolTest, SlotsTellEveryFileAndItsTitle) {
+  const Json slots = saveTool({"--json", "slots"}).json()["slots"];
+  ASSERT_EQ(slots.size(), 8u);
+  EXPECT_EQ(slots[0], Json::parse(R"({"slot":1,"key":"A","file":"save0.sav","present":true,
+                                      "title":"Autosave - the Gates of Dunmarrow"})"));
+  EXPECT_EQ(slots[2]["title"], "Перевал Хальдры, день 12");
+  EXPECT_EQ(slots[5], Json::parse(R"({"slot":6,"key":"4","file":"save5.sav","present":false,
+                                      "title":null})"));
+  // A slot by its file name; a hero by its name in either table.
+  EXPECT_EQ(saveTool({"--json", "show", "save0.sav", "isolde"}).json()["hero"], 2);
+  EXPECT_EQ(saveTool({"--json", "--lang", "ru", "show", "1", "ИЗОЛЬДА"}).json()["hero"], 2);
+}
+
+TEST_F(SaveToolTest, HelpForTheProgramAndEachCommand) {
+  for (const char* command : {"", "slots", "heroes", "show", "set", "money", "diff"}) {
+    std::vector<std::string> args = {"--help"};
+    if (*command != '\0') args.insert(args.begin(), command);
+    const ToolRun run = saveTool(args);
+    EXPECT_EQ(run.status, 0) << command;
+    EXPECT_TRUE(run.out.starts_with("usage: dunmarrow-save")) << command;
+    EXPECT_NE(run.out.find(*command != '\0' ? command : "COMMAND"), std::string::npos) << command;
+  }
+  EXPECT_EQ(saveTool({"--version"}).out, "dunmarrow-save " DM_PROJECT_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace dm

@@ -1,0 +1,201 @@
+// A file system for tests of the error paths and of durability: it passes
+// every call to the real one, can make one chosen call fail, and checks that
+// every file that was written was flushed to disk after its last write and
+// before it was closed.
+#pragma once
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/files/file_error.h"
+#include "core/files/file_system.h"
+
+namespace dm::test {
+
+enum class FileOp {
+  kOpen,
+  kIdentity,
+  kRead,
+  kWrite,
+  kReserve,
+  kLock,
+  kSync,
+  kClose,
+  kCreate,
+  kRename,
+  kRemove,
+  kSyncFolder
+};
+
+inline const char* opName(FileOp op) {
+  switch (op) {
+    case FileOp::kOpen:
+      return "open";
+    case FileOp::kIdentity:
+      return "identity";
+    case FileOp::kRead:
+      return "read";
+    case FileOp::kWrite:
+      return "write";
+    case FileOp::kReserve:
+      return "reserve";
+    case FileOp::kLock:
+      return "lock";
+    case FileOp::kSync:
+      return "sync";
+    case FileOp::kClose:
+      return "close";
+    case FileOp::kCreate:
+      return "create";
+    case FileOp::kRename:
+      return "rename";
+    case FileOp::kRemove:
+      return "remove";
+    case FileOp::kSyncFolder:
+      return "sync folder";
+  }
+  return "?";
+}
+
+// Every operation a file can fail in, for tables of faults.
+inline const std::vector<FileOp>& everyFileOp() {
+  static const std::vector<FileOp> all = {FileOp::kOpen,   FileOp::kIdentity, FileOp::kRead,
+                                          FileOp::kWrite,  FileOp::kReserve,  FileOp::kLock,
+                                          FileOp::kSync,   FileOp::kClose,    FileOp::kCreate,
+                                          FileOp::kRename, FileOp::kRemove,   FileOp::kSyncFolder};
+  return all;
+}
+
+// One operation as it was called.
+struct FileCall {
+  std::string path;
+  FileOp op;
+  bool operator==(const FileCall&) const = default;
+};
+
+class CheckedFileSystem : public FileSystem {
+ public:
+  CheckedFileSystem() = default;
+  // The n-th call (counted from 1) of op on path fails with errno_value. A
+  // path that starts with "~" stands for every path that holds the rest
+  // (the made-up names of temporary files).
+  CheckedFileSystem(std::string path, FileOp op, int n, int errno_value = EIO)
+      : faultPath_(std::move(path)), faultOp_(op), faultAt_(n), faultErrno_(errno_value) {}
+
+  bool isRegularFile(const std::string& path) override { return real().isRegularFile(path); }
+  bool exists(const std::string& path) override { return real().exists(path); }
+  std::unique_ptr<OpenFile> open(const std::string& path, Access access) override;
+  std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& created) override;
+  void rename(const std::string& from, const std::string& to) override {
+    before(to, FileOp::kRename);
+    real().rename(from, to);
+  }
+  void remove(const std::string& path) override {
+    before(path, FileOp::kRemove);
+    real().remove(path);
+  }
+  void syncFolderOf(const std::string& path) override {
+    before(path, FileOp::kSyncFolder);
+    real().syncFolderOf(path);
+  }
+
+  // Whether the fault has happened.
+  bool fired() const { return fired_; }
+  // Every call, in order.
+  const std::vector<FileCall>& calls() const { return calls_; }
+  // Files closed without a flush after their last write, one line each.
+  const std::vector<std::string>& unflushed() const { return unflushed_; }
+
+  // Called by the files before each operation; throws the fault.
+  void before(const std::string& path, FileOp op) {
+    calls_.push_back({path, op});
+    if (fired_ || !faultOn(path) || op != faultOp_) return;
+    if (++seen_ == faultAt_) {
+      fired_ = true;
+      throw systemFileError(path, opName(op), faultErrno_);
+    }
+  }
+  void closedUnflushed(const std::string& path) { unflushed_.push_back(path); }
+
+ private:
+  static FileSystem& real() { return posixFileSystem(); }
+  bool faultOn(const std::string& path) const {
+    if (faultPath_.starts_with('~')) return path.find(faultPath_.substr(1)) != std::string::npos;
+    return path == faultPath_;
+  }
+
+  std::string faultPath_;
+  FileOp faultOp_ = FileOp::kOpen;
+  int faultAt_ = 0;
+  int faultErrno_ = EIO;
+  int seen_ = 0;
+  bool fired_ = false;
+  std::vector<FileCall> calls_;
+  std::vector<std::string> unflushed_;
+};
+
+class CheckedFile : public OpenFile {
+ public:
+  CheckedFile(CheckedFileSystem& owner, std::string path, std::unique_ptr<OpenFile> real)
+      : owner_(owner), path_(std::move(path)), real_(std::move(real)) {}
+  ~CheckedFile() override = default;
+  CheckedFile(const CheckedFile&) = delete;
+  CheckedFile& operator=(const CheckedFile&) = delete;
+
+  std::int64_t size() override { return identity().size; }
+  FileIdentity identity() override {
+    owner_.before(path_, FileOp::kIdentity);
+    return real_->identity();
+  }
+  std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
+    owner_.before(path_, FileOp::kRead);
+    return real_->readAt(pos, data);
+  }
+  void writeAt(std::int64_t pos, std::span<const std::uint8_t> data) override {
+    owner_.before(path_, FileOp::kWrite);
+    dirty_ = true;
+    real_->writeAt(pos, data);
+  }
+  void reserve(std::int64_t pos, std::int64_t length) override {
+    owner_.before(path_, FileOp::kReserve);
+    real_->reserve(pos, length);
+  }
+  bool tryLock(LockKind kind) override {
+    owner_.before(path_, FileOp::kLock);
+    return real_->tryLock(kind);
+  }
+  void sync() override {
+    owner_.before(path_, FileOp::kSync);
+    real_->sync();
+    dirty_ = false;
+  }
+  // A file dropped without close is an error path's, which need not flush.
+  void close() override {
+    if (dirty_) owner_.closedUnflushed(path_);
+    owner_.before(path_, FileOp::kClose);
+    real_->close();
+  }
+
+ private:
+  CheckedFileSystem& owner_;
+  std::string path_;
+  std::unique_ptr<OpenFile> real_;
+  bool dirty_ = false;
+};
+
+inline std::unique_ptr<OpenFile> CheckedFileSystem::open(const std::string& path, Access access) {
+  before(path, FileOp::kOpen);
+  return std::make_unique<CheckedFile>(*this, path, real().open(path, access));
+}
+
+inline std::unique_ptr<OpenFile> CheckedFileSystem::createBeside(const std::string& path,
+                                                                 std::string& created) {
+  before(path, FileOp::kCreate);
+  auto file = real().createBeside(path, created);
+  return std::make_unique<CheckedFile>(*this, created, std::move(file));
+}
+
+}  // namespace dm::test
