@@ -1,0 +1,1 @@
+# The Debian package of the programs (cpack -G DEB).
