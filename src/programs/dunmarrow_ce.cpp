@@ -1,26 +1,84 @@
-// The editor: the screens on the real terminal, in the current folder.
-#include <iostream>
+// The editor: the screens on the real terminal, for the saves of a folder.
+#include <sys/stat.h>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/files/data_lookup.h"
 #include "core/files/file_error.h"
 #include "core/text/language_file.h"
 #include "terminal/console/terminal_console.h"
 #include "terminal/driver/driver.h"
+#include "terminal/driver/editor_options.h"
+
+#ifndef DM_INSTALLED_DATA
+#define DM_INSTALLED_DATA "../share/dunmarrow-ce"
+#endif
+#ifndef DM_VERSION
+#define DM_VERSION "0"
+#endif
 
 namespace {
 
+constexpr const char* kProgram = "dunmarrow-ce";
+
 int report(const std::exception& error) {
-  std::cerr << "dunmarrow-ce: " << error.what() << '\n';
+  std::string message = error.what();
+  // A backup that cannot be made stops the write; the player may choose to
+  // write without one.
+  if (const auto* file = dynamic_cast<const dm::FileError*>(&error);
+      file != nullptr && file->operation() == "back up") {
+    message += " (dunmarrow-ce --no-backup writes without a backup)";
+  }
+  std::cerr << kProgram << ": " << message << '\n';
   return 1;
+}
+
+void printSummary(const dm::RunState& run) {
+  for (const std::string& line : dm::writeSummary(run, kProgram)) std::cout << line << '\n';
+  std::cout.flush();
+}
+
+// The folder must be one: the saves are never looked for elsewhere.
+void checkFolder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) throw dm::systemFileError(folder, "open", errno);
+  if (!S_ISDIR(st.st_mode)) {
+    throw dm::FileError::withMessage(folder, "open", folder + " is not a folder");
+  }
 }
 
 }  // namespace
 
-int main() {
-  dm::FileSystem& files = dm::posixFileSystem();
+int main(int argc, char** argv) {
+  dm::EditorOptions options;
+  try {
+    options = dm::parseEditorOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const dm::EditorUsageError& error) {
+    std::cerr << kProgram << ": " << error.what() << '\n' << dm::kEditorUsage << '\n';
+    return 2;
+  }
+  const dm::DataPlaces places = dm::dataPlacesOfThisProcess(options.folder, DM_INSTALLED_DATA);
+  if (options.help) {
+    std::cout << dm::editorHelp(dm::dataCandidates(places, "language.dat", "dunmarrow-ce"));
+    return 0;
+  }
+  if (options.version) {
+    std::cout << kProgram << " " << DM_VERSION << '\n';
+    return 0;
+  }
+  // A call a signal cuts short is tried again only when the signal does not
+  // end the program.
+  dm::PosixFileSystem files([] { dm::throwIfEndingSignal(); });
   dm::RunState run;
+  run.saveFolder = options.folder;
+  run.keepBackup = !options.noBackup;
   try {
     // Before anything is drawn: a missing table is reported on a plain terminal.
-    run.tables = dm::loadLanguageFile(files, "language.dat");
+    checkFolder(options.folder);
+    run.tables = dm::loadLanguageFile(
+        files, dm::findDataFile(files, places, "language.dat", "dunmarrow-ce"));
   } catch (const dm::FileError& error) {
     return report(error);
   }
@@ -30,15 +88,19 @@ int main() {
     dm::TerminalConsole con;
     const int status = dm::runEditor(con, files, run);
     con.closeShowingText();
-    if (!con.restoreProblem().empty())
-      std::cerr << "dunmarrow-ce: " << con.restoreProblem() << '\n';
+    printSummary(run);
+    if (!con.restoreProblem().empty()) {
+      std::cerr << kProgram << ": " << con.restoreProblem() << '\n';
+    }
     return status;
   } catch (const dm::Interrupted& interrupted) {
+    printSummary(run);
     // The terminal is back by now: the signal may end the program as it
     // would have without the editor.
     if (interrupted.mustRaiseAgain()) dm::endBySignal(interrupted.signal());
     return interrupted.exitStatus();
   } catch (const std::exception& error) {
+    printSummary(run);
     return report(error);
   }
 }

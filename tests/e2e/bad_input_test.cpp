@@ -2,6 +2,7 @@
 // player sees, how it ends, and that no save changes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,6 +44,7 @@ struct Step {
   std::pair<int, int> size = {0, 0};     // the pane is resized first
   std::function<void()> change = {};     // done to the folder first
   int signal = 0;                        // sent to the editor after the keys
+  std::string bytes = {};                // sent before the keys, at once, as a terminal would
 };
 
 class BadInputTest;
@@ -190,6 +192,7 @@ class BadInputTest : public ::testing::Test {
         before = snapshot(top.path());
       }
       if (step.size.first != 0) term.resize(step.size.first, step.size.second);
+      if (!step.bytes.empty()) term.type(step.bytes);
       press(term, step.keys);
       if (step.signal != 0 && !signalEditor(term, step.signal)) return;
       if (!waitForStep(term, step)) return;
@@ -210,17 +213,69 @@ class BadInputTest : public ::testing::Test {
 };
 
 const Step kLanguageScreen = {"", {"1. English version"}};
+// The editor sees no language.dat but the one of the row's folder.
+const std::string kNoInstalledData = "XDG_DATA_HOME=/nowhere/home XDG_DATA_DIRS=/nowhere/system @";
 const Step kEscape = {"\x1b", {}};
 const std::string kMenu = "M. Party's money";
 
 TEST_F(BadInputTest, LanguageTables) {
   const Row rows[] = {
-      {"no language.dat",
+      {"no language.dat anywhere",
        [](BadInputTest&) { fs::remove("language.dat"); },
        {},
        "EXIT=1",
-       {"dunmarrow-ce: cannot open language.dat", "installed as /",
-        "share/dunmarrow-ce/language.dat"}},
+       {"dunmarrow-ce: language.dat is in none of these places:", "\n  language.dat\n",
+        "\n  /nowhere/home/dunmarrow-ce/language.dat\n",
+        "\n  /nowhere/system/dunmarrow-ce/language.dat\n",
+        "/src/programs/../share/dunmarrow-ce/language.dat\n"},
+       false,
+       ".",
+       kNoInstalledData},
+      {"a folder named language.dat",
+       [](BadInputTest&) {
+         fs::remove("language.dat");
+         fs::create_directory("language.dat");
+       },
+       {},
+       "EXIT=1",
+       {"dunmarrow-ce: language.dat is a directory"},
+       false,
+       ".",
+       kNoInstalledData},
+      {"a named pipe as language.dat: nothing waits for a writer",
+       [](BadInputTest&) {
+         fs::remove("language.dat");
+         ::mkfifo("language.dat", 0600);
+       },
+       {},
+       "EXIT=1",
+       {"dunmarrow-ce: language.dat is not a regular file"},
+       false,
+       ".",
+       kNoInstalledData},
+      {"a device as language.dat",
+       [](BadInputTest&) {
+         fs::remove("language.dat");
+         fs::create_symlink("/dev/zero", "language.dat");
+       },
+       {},
+       "EXIT=1",
+       {"dunmarrow-ce: language.dat is not a regular file"},
+       false,
+       ".",
+       kNoInstalledData},
+      {"a link to no file as language.dat",
+       [](BadInputTest&) {
+         fs::remove("language.dat");
+         fs::create_symlink("gone.dat", "language.dat");
+       },
+       {},
+       "EXIT=1",
+       {"dunmarrow-ce: cannot open language.dat: No such file or directory (a link to a file that "
+        "is not there)"},
+       false,
+       ".",
+       kNoInstalledData},
       {"language.dat one byte short",
        [](BadInputTest&) { fs::resize_file("language.dat", kLanguageFileSize - 1); },
        {},
@@ -315,6 +370,18 @@ TEST_F(BadInputTest, SlotFiles) {
        "EXIT=1",
        {"dunmarrow-ce: cannot open save0.sav: Permission denied"},
        true},
+      {"a save swapped for a named pipe after the save menu: nothing waits for a writer",
+       [](BadInputTest&) {},
+       {kLanguageScreen,
+        {"1", {"A : Keep1"}},
+        {.keys = "a",
+         .change =
+             [] {
+               fs::remove("save0.sav");
+               ::mkfifo("save0.sav", 0600);
+             }}},
+       "EXIT=1",
+       {"dunmarrow-ce: save0.sav is not a regular file"}},
       {"a save removed after the save menu",
        [](BadInputTest&) {},
        {kLanguageScreen,
@@ -396,6 +463,21 @@ TEST_F(BadInputTest, SaveContents) {
 
 TEST_F(BadInputTest, Terminals) {
   std::vector<Row> rows = {
+      {"terminal strings and an overlong sequence on the input: none of their bytes is a key",
+       [](BadInputTest&) {},
+       // Had the bytes of the strings come through, "a" would pick slot A
+       // and "q" slot Q; and Esc with Enter would end the run early.
+       {kLanguageScreen,
+        {"1", {"A : Keep1"}},
+        {.keys = "",
+         .shows = {"A : Keep1"},
+         .absent = {"Which hero"},
+         .bytes = "\x1b]0;a title with a\x07\x1bPq\x1b\\\x1b_a\x1b\\\x1b[" + repeated("1;", 400) +
+                  "1A\x1b^aq\x1b\\"},
+        {"", {"A : Keep1"}, {}, {"Which hero"}},
+        kEscape},
+       "EXIT=0",
+       {"Dunmarrow CE\n"}},
       {"no terminal on the input",
        [](BadInputTest&) {},
        {},

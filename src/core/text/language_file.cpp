@@ -4,10 +4,6 @@
 
 #include "core/files/file_error.h"
 
-#ifndef DM_DATA_DIR
-#define DM_DATA_DIR "share/dunmarrow-ce"
-#endif
-
 namespace dm {
 
 LanguageFile decodeLanguageFile(std::span<const std::uint8_t, kLanguageFileSize> bytes) {
@@ -26,13 +22,7 @@ std::vector<std::uint8_t> encodeLanguageFile(const LanguageFile& file) {
 }
 
 LanguageFile loadLanguageFile(FileSystem& files, const std::string& path) {
-  // Only a name that is not there at all is "not here": a directory, a pipe
-  // or a broken link is reported as what it is, by opening it.
-  if (!files.exists(path)) {
-    throw FileError(path, "open",
-                    "there is no such file here; a default copy is installed as " DM_DATA_DIR
-                    "/language.dat");
-  }
+  // A directory, a pipe or a broken link is reported as what it is.
   auto file = files.open(path, Access::kReadOnly);
   std::vector<std::uint8_t> bytes(kLanguageFileSize);
   if (file->readAt(0, bytes) < kLanguageFileSize) {

@@ -19,23 +19,34 @@ KeyDecoder::Time clockNow() {
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
+// The 80x25 screen stands in the middle of a larger terminal.
+struct Margins {
+  int top = 0;
+  int left = 0;
+};
+
+Margins marginsNow() { return {(LINES - kRows) / 2, (COLS - kColumns) / 2}; }
+
 class CursesSink : public CellSink {
  public:
-  CursesSink(const std::array<wchar_t, 256>& glyphs, ColourDepth depth)
-      : glyphs_(glyphs), depth_(depth) {}
+  CursesSink(const std::array<wchar_t, 256>& glyphs, ColourDepth depth, Margins margins)
+      : glyphs_(glyphs), depth_(depth), margins_(margins) {}
 
   void drawCell(int column, int row, const Cell& cell) override {
     const CellStyle style = cellStyle(cell, depth_);
     const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
     cchar_t shown{};
     setcchar(&shown, text, style.bold ? A_BOLD : A_NORMAL, static_cast<short>(style.pair), nullptr);
-    mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+    mvwadd_wch(stdscr, margins_.top + row - 1, margins_.left + column - 1, &shown);
   }
-  void placeCursor(int column, int row) override { wmove(stdscr, row - 1, column - 1); }
+  void placeCursor(int column, int row) override {
+    wmove(stdscr, margins_.top + row - 1, margins_.left + column - 1);
+  }
 
  private:
   const std::array<wchar_t, 256>& glyphs_;
   ColourDepth depth_;
+  Margins margins_;
 };
 
 }  // namespace
@@ -63,7 +74,7 @@ bool TerminalConsole::refreshDue() {
 }
 
 void TerminalConsole::closeShowingText() {
-  const std::string text = textAboveCursor(screen());
+  const std::string text = session_.clearAfterClose() + textAboveCursor(screen());
   session_.close();
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
@@ -106,8 +117,17 @@ void TerminalConsole::present() {
     drawNotice();
     return;
   }
-  if (!renderer_.valid()) werase(stdscr);  // also what lies beyond the 80x25 screen
-  CursesSink sink(glyphs_, session_.colourDepth());
+  // What lies around the 80x25 screen takes the background of the screen
+  // shown, so a change of that background redraws it too.
+  const std::uint8_t background = static_cast<std::uint8_t>(screen().background());
+  if (background != marginBackground_) renderer_.invalidate();
+  if (!renderer_.valid()) {
+    marginBackground_ = background;
+    const CellStyle style = cellStyle(Cell{' ', 7, background}, session_.colourDepth());
+    wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(style.pair)) | ' ');
+    werase(stdscr);
+  }
+  CursesSink sink(glyphs_, session_.colourDepth(), marginsNow());
   renderer_.render(screen(), sink);
   wrefresh(stdscr);
 }
@@ -126,6 +146,7 @@ void TerminalConsole::checkSignals() {
 
 void TerminalConsole::drawNotice() {
   renderer_.invalidate();
+  wbkgdset(stdscr, ' ');
   werase(stdscr);
   wattrset(stdscr, COLOR_PAIR(cellStyle(Cell{' ', 7, 0}, session_.colourDepth()).pair));
   mvwaddnstr(stdscr, 0, 0, kTooSmall.data(), std::min(COLS, static_cast<int>(kTooSmall.size())));

@@ -51,6 +51,7 @@ class TerminalConsole final : public ModelConsole {
   ScreenRenderer renderer_;
   std::array<wchar_t, 256> glyphs_{};
   std::chrono::steady_clock::time_point lastFrame_{};
+  std::uint8_t marginBackground_ = 0xFF;  // none drawn yet
 };
 
 }  // namespace dm

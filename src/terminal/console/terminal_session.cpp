@@ -170,21 +170,25 @@ bool isString(const char* capability) {
          capability != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
 }
 
-// The terminfo strings that undo full-screen mode, without their padding
-// ("$<5>"): a crash handler cannot wait.
-std::string resetSequence() {
-  std::string reset;
-  for (const char* name : {"sgr0", "op", "rmcup", "cnorm"}) {
-    const char* text = tigetstr(name);
-    if (!isString(text)) continue;
-    for (const char* c = text; *c != '\0'; ++c) {
-      if (c[0] == '$' && c[1] == '<' && std::strchr(c, '>') != nullptr) {
-        c = std::strchr(c, '>');
-      } else {
-        reset += *c;
-      }
+// Terminfo strings without their padding ("$<5>"): the crash handler
+// cannot wait, and the text after the session needs none.
+std::string withoutPadding(const char* text) {
+  std::string out;
+  if (!isString(text)) return out;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<' && std::strchr(c, '>') != nullptr) {
+      c = std::strchr(c, '>');
+    } else {
+      out += *c;
     }
   }
+  return out;
+}
+
+// The terminfo strings that undo full-screen mode.
+std::string resetSequence() {
+  std::string reset;
+  for (const char* name : {"sgr0", "op", "rmcup", "cnorm"}) reset += withoutPadding(tigetstr(name));
   return reset;
 }
 
@@ -291,6 +295,9 @@ void TerminalSession::startCurses() {
     throw std::runtime_error("the terminal (TERM) cannot place the cursor");
   }
   keepForCrashes(resetSequence());
+  // Without an alternate screen (the Linux console) the last screen stays
+  // when curses ends; the text that follows starts on a cleared one.
+  if (!isString(tigetstr("smcup"))) clearAfterClose_ = withoutPadding(tigetstr("clear"));
   cbreak();
   noecho();
   nonl();

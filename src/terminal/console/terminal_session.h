@@ -60,6 +60,10 @@ class TerminalSession {
   bool isOpen() const { return open_; }
   // What close could not put back, for a warning; empty when all went well.
   const std::string& restoreProblem() const { return restoreProblem_; }
+  // What clears the screen of a terminal that has no alternate screen, for
+  // text written after close; empty where the terminal's own screen comes
+  // back by itself.
+  const std::string& clearAfterClose() const { return clearAfterClose_; }
 
   ColourDepth colourDepth() const { return depth_; }
   // Whether the terminal is large enough for the 80x25 screen.
@@ -89,6 +93,7 @@ class TerminalSession {
 
   bool open_ = false;
   std::string restoreProblem_;
+  std::string clearAfterClose_;
   std::string oldLocale_;
   termios shellModes_{};
   termios programModes_{};
