@@ -14,14 +14,19 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/save_tool.h"
 #include "core/files/file_system.h"
+#include "core/files/whole_file.h"
 #include "core/savefile/hero_locator.h"
 #include "core/savefile/money_locator.h"
+#include "core/savefile/save_slots.h"
 #include "core/savefile/search_progress.h"
+#include "core/text/language_file.h"
 
 extern char** environ;
 
@@ -154,13 +159,63 @@ void valueSearchAbsent(benchmark::State& state, const Save& save) {
   finish(state, save);
 }
 
+// The party at the end of a save, as the game keeps it: the heroes' keys a
+// few hundred bytes apart, then the money marker with its offset byte.
+void writeParty(const fs::path& path, std::int64_t size, const dm::TextTable& table) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  std::int64_t at = size - 8192;
+  for (int hero = 1; hero <= dm::kHeroes; ++hero, at += 400) {
+    file.seekp(at);
+    file << dm::heroSearchKey(table, hero);
+  }
+  file.seekp(at - 8);
+  file.put(16);
+  file.seekp(at);
+  file << table.moneyMarker;
+  if (!file) throw std::runtime_error("cannot write the party into " + path.string());
+}
+
+// A folder as the command line takes it: language.dat made from the table,
+// and the save as slot 1, with the party at its end or without one.
+fs::path toolFolder(const fs::path& top, const Save& save, dm::TextTable table, bool party) {
+  const fs::path folder =
+      top / ((party ? "party" : "empty") + std::to_string(save.size >> 20) + "M");
+  fs::create_directories(folder);
+  fs::copy_file(save.path, folder / "save0.sav", fs::copy_options::overwrite_existing);
+  if (party) writeParty(folder / "save0.sav", save.size, table);
+  table.heroCount = dm::kHeroes;
+  for (int slot = 1; slot <= dm::kSlotCount; ++slot) {
+    table.slotFiles[static_cast<std::size_t>(slot - 1)] = dm::slotFileName(slot);
+  }
+  const auto bytes = dm::encodeLanguageFile(dm::LanguageFile{table, table});
+  dm::writeWholeFile((folder / "language.dat").string(), bytes);
+  return folder;
+}
+
+// dunmarrow-save COMMAND 1 on the party folder, its output thrown away.
+void saveTool(benchmark::State& state, const Save& save, const std::string& folder,
+              const std::string& command) {
+  const dm::SaveToolEnvironment environment{dm::posixFileSystem(), dm::DataPlaces{}};
+  const std::vector<std::string> args = {"--dir", folder, "--json", command, "1"};
+  for (auto _ : state) {
+    std::ostringstream out;
+    std::ostringstream err;
+    if (dm::runSaveTool(args, environment, out, err) != 0) {
+      state.SkipWithError(err.str().c_str());
+      break;
+    }
+  }
+  finish(state, save);
+}
+
 // grep -c -F needle file, with its output thrown away.
-void grepCount(benchmark::State& state, const Save& save, const std::string& needle) {
+void grepCount(benchmark::State& state, const Save& save, const std::string& needle,
+               const std::string& path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::string c = "-c", f = "-F", locale = "LC_ALL=C";
-  std::string pattern = needle, file = save.path, grep = "grep";
+  std::string pattern = needle, file = path.empty() ? save.path : path, grep = "grep";
   char* argv[] = {grep.data(), c.data(), f.data(), pattern.data(), file.data(), nullptr};
   char* envp[] = {locale.data(), nullptr};
   for (auto _ : state) {
@@ -246,8 +301,15 @@ int main(int argc, char** argv) {
     add("FindHeroKeyAbsent", findHeroAbsent);
     add("MoneyMarkerAbsent", moneyMarkerAbsent);
     add("ValueSearchAbsent", valueSearchAbsent);
-    add("GrepHeroKey", grepCount, heroKey);
-    add("GrepMoneyMarker", grepCount, table.moneyMarker);
+    add("GrepHeroKey", grepCount, heroKey, std::string());
+    add("GrepMoneyMarker", grepCount, table.moneyMarker, std::string());
+    const std::string party = toolFolder(dir.path(), save, table, true).string();
+    add("SaveToolHeroes", saveTool, party, std::string("heroes"));
+    add("SaveToolMoney", saveTool, party, std::string("money"));
+    // No hero at all: the lead scan and thirteen searches to the end.
+    const std::string empty = toolFolder(dir.path(), save, table, false).string();
+    add("SaveToolHeroesNoneFound", saveTool, empty, std::string("heroes"));
+    add("GrepLeadHeroKeyInParty", grepCount, dm::heroSearchKey(table, 1), party + "/save0.sav");
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
