@@ -32,7 +32,8 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 
 missing=0
 for root in "$prefix" "$stage/usr"; do
-  for file in bin/dunmarrow-ce bin/dunmarrow-lang share/dunmarrow-ce/language.dat; do
+  for file in bin/dunmarrow-ce bin/dunmarrow-save bin/dunmarrow-lang \
+      share/dunmarrow-ce/language.dat; do
     if [ ! -e "$root/$file" ]; then
       echo "install check: $root/$file is missing" >&2
       missing=1
@@ -42,4 +43,8 @@ done
 # The installed table is the one the build made.
 cmp "$prefix/share/dunmarrow-ce/language.dat" "$build/data/language.dat"
 [ "$missing" -eq 0 ]
+# Staged elsewhere, the programs find their table beside themselves.
+saves=$(mktemp -d "$build/saves-XXXXXX")
+XDG_DATA_HOME=/nonexistent XDG_DATA_DIRS=/nonexistent \
+  "$stage/usr/bin/dunmarrow-save" --dir "$saves" slots >/dev/null
 echo "install check: installed as $(id -un) to $prefix and through DESTDIR"
