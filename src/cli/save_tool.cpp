@@ -314,7 +314,8 @@ class SaveTool {
     return 0;
   }
 
-  void reportChanges(int slot, const ChosenSave& save, const ChangeList& changes, Json about) {
+  void reportChanges(int slot, const ChosenSave& save, const ChangeList& changes,
+                     const Json& about) {
     if (invocation_.json) {
       Json document = slotJson(slot);
       document.update(about);

@@ -150,7 +150,7 @@ TEST_F(SaveToolTest, AnEditChangesTheBytesTheSameEditInTheEditorChanges) {
                                                  {'1', "save2.sav"}, {'2', "save3.sav"},
                                                  {'3', "save4.sav"}, {'5', "save6.sav"}};
   for (const auto& c : cases) {
-    const std::string file = slotFiles.at(c.keys[0]);
+    const std::string& file = slotFiles.at(c.keys[0]);
     const Bytes original = test::readFile(file);
     const ToolRun run = saveTool(c.args);
     ASSERT_EQ(run.status, 0) << c.what << "\n" << run.err;
@@ -302,28 +302,28 @@ TEST_F(SaveToolTest, BrokenSavesAreReportedWithTheirReason) {
   const struct {
     const char* what;
     std::function<void()> setUp;
-    int status;
     std::string message;
+    int status;
     bool unprivileged;  // root reads any file
   } cases[] = {
-      {"an empty save", [] { test::writeFile("save0.sav", {}); }, 2, "is not found in save0.sav",
+      {"an empty save", [] { test::writeFile("save0.sav", {}); }, "is not found in save0.sav", 2,
        false},
-      {"a short save", [] { test::writeFile("save0.sav", Bytes(20, 0x41)); }, 2,
-       "is not found in save0.sav", false},
-      {"a missing save", [] { fs::remove("save0.sav"); }, 1,
-       "cannot open save0.sav: No such file or directory", false},
+      {"a short save", [] { test::writeFile("save0.sav", Bytes(20, 0x41)); },
+       "is not found in save0.sav", 2, false},
+      {"a missing save", [] { fs::remove("save0.sav"); },
+       "cannot open save0.sav: No such file or directory", 1, false},
       {"a folder",
        [] {
          fs::remove("save0.sav");
          fs::create_directory("save0.sav");
        },
-       1, "save0.sav is a directory", false},
-      {"a read-only save", [] { ::chmod("save0.sav", 0444); }, 1,
-       "cannot open save0.sav: Permission denied", true},
-      {"an unreadable save", [] { ::chmod("save0.sav", 0); }, 1,
-       "cannot open save0.sav: Permission denied", true},
-      {"no language.dat", [] { fs::remove("language.dat"); }, 1,
-       "language.dat is in none of these places", false},
+       "save0.sav is a directory", 1, false},
+      {"a read-only save", [] { ::chmod("save0.sav", 0444); },
+       "cannot open save0.sav: Permission denied", 1, true},
+      {"an unreadable save", [] { ::chmod("save0.sav", 0); },
+       "cannot open save0.sav: Permission denied", 1, true},
+      {"no language.dat", [] { fs::remove("language.dat"); },
+       "language.dat is in none of these places", 1, false},
   };
   const Bytes original = test::readFile("save0.sav");
   for (const auto& c : cases) {

@@ -144,13 +144,16 @@ std::vector<std::string> writeSummary(const RunState& run, const std::string& pr
   if (!run.save) return lines;
   const std::string& save = run.save->path();
   for (const WriteRecord& write : run.writes) {
-    const std::string bytes = write.bytesChanged == 1 ? " byte" : " bytes";
-    lines.push_back(program + ": " + save + ": " + write.what + " (" +
-                    std::to_string(write.bytesChanged) + bytes + " changed)");
+    std::string line = program;
+    line.append(": ").append(save).append(": ").append(write.what);
+    line.append(" (").append(std::to_string(write.bytesChanged));
+    line.append(write.bytesChanged == 1 ? " byte" : " bytes").append(" changed)");
+    lines.push_back(line);
   }
   if (!run.save->backupPath().empty()) {
-    lines.push_back(program + ": backup of " + save +
-                    " before this run: " + run.save->backupPath());
+    std::string line = program;
+    line.append(": backup of ").append(save).append(" before this run: ");
+    lines.push_back(line.append(run.save->backupPath()));
   }
   return lines;
 }
