@@ -18,6 +18,7 @@
 #include "core/text/text_table.h"
 #include "e2e/tmux_terminal.h"
 #include "support/fixtures.h"
+#include "support/sanitizers.h"
 
 namespace dm {
 namespace {
@@ -547,18 +548,8 @@ TEST_F(BadInputTest, Terminals) {
   for (const Row& row : rows) run(row);
 }
 
-// AddressSanitizer takes SIGSEGV, SIGBUS and SIGFPE over: it reports them
-// and exits with 1.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 bool sanitizerReports(int signal) {
-  return kAddressSanitizer && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE);
+  return test::kAddressSanitizer && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE);
 }
 
 TEST_F(BadInputTest, Signals) {

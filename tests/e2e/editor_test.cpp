@@ -72,17 +72,8 @@ TEST_F(EditorTest, HeroEditWithEnterChangesExactlyTheDescribedBytes) {
   test::writeFile("save0.sav", save);
   test::TmuxTerminal term(dir_.path());
   start(term);
-  ASSERT_TRUE(term.waitForText("English version"));
-  term.type("1");
-  ASSERT_TRUE(term.waitForText("A : Keep1"));
-  term.type("a");
-  ASSERT_TRUE(term.waitForText("M. "));
-  term.type("2");
-  ASSERT_TRUE(term.waitForText(tables_.english.heroNames[1]));
-  term.type("1");
-  term.type("77");
-  term.key("Enter");
-  ASSERT_TRUE(term.waitForText("\u2502 77"));
+  ASSERT_TRUE(test::typeLifeOfHero(term, tables_.english.heroNames[1], "2", "77"))
+      << term.capture();
   term.key("Enter");
   ASSERT_TRUE(term.waitForText("M. "));
   term.key("Escape");
@@ -153,15 +144,8 @@ TEST_F(EditorTest, ASaveChangedOnDiskIsNotWrittenOver) {
   test::writeFile("save0.sav", save);
   test::TmuxTerminal term(dir_.path());
   start(term);
-  ASSERT_TRUE(term.waitForText("English version"));
-  term.type("1a");
-  ASSERT_TRUE(term.waitForText("M. "));
-  term.type("2");
-  ASSERT_TRUE(term.waitForText(tables_.english.heroNames[1]));
-  term.type("1");
-  term.type("77");
-  term.key("Enter");
-  ASSERT_TRUE(term.waitForText("\u2502 77"));
+  ASSERT_TRUE(test::typeLifeOfHero(term, tables_.english.heroNames[1], "2", "77"))
+      << term.capture();
   Bytes byTheGame = save;
   byTheGame[100] = 0x42;
   test::writeFile("other.sav", byTheGame);

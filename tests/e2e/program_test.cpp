@@ -141,13 +141,8 @@ TEST_F(ProgramTest, ARunBacksTheSaveUpOnceAndSaysWhatItWrote) {
   test::writeFile("save0.sav", original);
   test::TmuxTerminal term(dir_.path(), 100, 30);
   term.run(editor() + "; echo EXIT=$?");
-  ASSERT_TRUE(term.waitForText("1. English version"));
-  term.type("1a2");
-  ASSERT_TRUE(term.waitForText(tables_.english.heroNames[1]));
-  term.type("1");
-  term.type("99");
-  term.key("Enter");
-  ASSERT_TRUE(term.waitForText("\u2502 99"));
+  ASSERT_TRUE(test::typeLifeOfHero(term, tables_.english.heroNames[1], "2", "99"))
+      << term.capture();
   term.key("Enter");
   ASSERT_TRUE(term.waitForText("M. "));
   EXPECT_EQ(test::readFile("save0.sav.bak"), original);

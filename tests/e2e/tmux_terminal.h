@@ -243,4 +243,19 @@ class TmuxTerminal {
   std::string socketPath_;
 };
 
+// From the language screen: English, slot A, the hero on heroKey, and value
+// typed for Life; true once the editor shows it.
+inline bool typeLifeOfHero(TmuxTerminal& term, const std::string& heroName,
+                           const std::string& heroKey, const std::string& value) {
+  if (!term.waitForText("English version")) return false;
+  term.type("1a");
+  if (!term.waitForText("M. ")) return false;
+  term.type(heroKey);
+  if (!term.waitForText(heroName)) return false;
+  term.type("1");
+  term.type(value);
+  term.key("Enter");
+  return term.waitForText("\u2502 " + value);
+}
+
 }  // namespace dm::test

@@ -25,6 +25,8 @@
 #include <string>
 #include <thread>
 
+#include "support/sanitizers.h"
+
 namespace dm {
 namespace {
 
@@ -231,15 +233,6 @@ TEST(TerminalConsole, AnEndingSignalIsThrownOnceToWhoeverAsks) {
   }
 }
 
-// AddressSanitizer reports a fault itself and exits with 1.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // A write to a page that may not be written: a real fault, which no
 // sanitizer catches before it happens.
 void writeToReadOnlyPage() {
@@ -266,7 +259,7 @@ TEST(TerminalConsole, ACrashPutsTheTerminalBackAndStillEndsTheProgram) {
     });
     ASSERT_TRUE(program.waitFor("DRAWN"));
     const int status = program.exitStatus();
-    if (kAddressSanitizer && c.signal == SIGSEGV) {
+    if (test::kAddressSanitizer && c.signal == SIGSEGV) {
       EXPECT_EQ(status, 1) << program.output();
     } else {
       EXPECT_EQ(status, -c.signal) << program.output();
