@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it as a player meets it: the files it
+# holds, a Depends line computed from the programs, and the programs run from
+# the unpacked package on a copy of its demo saves, finding language.dat
+# beside themselves. As root the programs run as the user dunmarrow-check
+# (made when missing); otherwise as the caller.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/deps.sh" --package
+
+say() { echo "package check: $*"; }
+die() {
+  echo "package check: $*" >&2
+  exit 1
+}
+
+user=''
+if [ "$(id -u)" -eq 0 ]; then
+  user=dunmarrow-check
+  id "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash "$user"
+fi
+as_user() {
+  if [ -n "$user" ]; then runuser -u "$user" -- "$@"; else "$@"; fi
+}
+
+build=$top/build/default
+cd "$top"
+cmake --preset default >/dev/null
+cmake --build --preset default >/dev/null
+# A package of an older version would be taken for this one.
+rm -f "$build"/dunmarrow-ce_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+debs=("$build"/dunmarrow-ce_*_"$(dpkg --print-architecture)".deb)
+[ -f "${debs[0]}" ] || die "cpack made no dunmarrow-ce package in $build"
+deb=${debs[0]}
+say "built $(basename "$deb")"
+
+# ---- What the package holds ----------------------------------------------
+
+listing=$(dpkg-deb -c "$deb")
+paths=$(awk '{print $6}' <<<"$listing")
+expected=(
+  usr/bin/dunmarrow-ce usr/bin/dunmarrow-lang usr/bin/dunmarrow-save
+  usr/share/dunmarrow-ce/language.dat
+  usr/share/man/man1/dunmarrow-ce.1.gz usr/share/man/man1/dunmarrow-lang.1.gz
+  usr/share/man/man1/dunmarrow-save.1.gz
+  usr/share/bash-completion/completions/dunmarrow-save
+  usr/share/doc/dunmarrow-ce/copyright
+)
+for file in language.dat save0.sav save1.sav save2.sav save3.sav save4.sav save6.sav; do
+  expected+=("usr/share/doc/dunmarrow-ce/demo/$file")
+done
+missing=0
+for file in "${expected[@]}"; do
+  if ! grep -qxF "./$file" <<<"$paths"; then
+    echo "package check: $(basename "$deb") does not hold /$file" >&2
+    missing=1
+  fi
+done
+[ "$missing" -eq 0 ] || die "files are missing from the package (dpkg-deb -c $deb lists it)"
+for program in dunmarrow-ce dunmarrow-lang dunmarrow-save; do
+  grep -qE "^-rwxr-xr-x .* \./usr/bin/$program\$" <<<"$listing" ||
+    die "/usr/bin/$program is not installed as a program (mode 755)"
+done
+stray=$(grep -vE '^\./(usr/.*)?$' <<<"$paths" || true)
+[ -z "$stray" ] || die "files outside /usr: $stray"
+
+depends=$(dpkg-deb -I "$deb" | sed -n 's/^ Depends: //p')
+[ -n "$depends" ] || die "the package has no Depends line (is dpkg-shlibdeps there?)"
+for library in libc6 libstdc++6 libncurses; do
+  grep -q "$library" <<<"$depends" ||
+    die "Depends does not name $library, so it was not computed from the programs: $depends"
+done
+say "holds the ${#expected[@]} files; Depends: $depends"
+
+# ---- The programs from the unpacked package ------------------------------
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/dunmarrow-package-root-XXXXXX")
+work=''
+socket=''
+socket_path=''
+cleanup() {
+  if [ -n "$socket" ]; then as_user tmux -L "$socket" kill-server 2>/dev/null || true; fi
+  # The server leaves its socket behind.
+  if [ -n "$socket_path" ]; then rm -f "$socket_path"; fi
+  rm -rf "$root"
+  if [ -n "$work" ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+dpkg-deb -x "$deb" "$root"
+chmod 755 "$root"
+work=$(as_user mktemp -d "${TMPDIR:-/tmp}/dunmarrow-package-run-XXXXXX")
+saves=$work/saves
+home=$work/home
+as_user mkdir "$saves" "$home"
+# The demo saves without their language.dat: the table must come from the
+# package's share folder, beside the program.
+as_user cp "$root"/usr/share/doc/dunmarrow-ce/demo/save*.sav "$saves/"
+
+# Nothing of this machine may stand in: an empty home, and system data
+# folders that hold no table.
+environment=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_DIRS="$home"
+             TERM=xterm-256color LANG=C.UTF-8)
+editor=$root/usr/bin/dunmarrow-ce
+beside=$root/usr/bin/../share/dunmarrow-ce/language.dat
+
+places=$(as_user "${environment[@]}" "$editor" --help "$saves" |
+  sed -n 's/^  \(.*language\.dat\)$/\1/p')
+grep -qxF "$beside" <<<"$places" ||
+  die "the editor does not look for language.dat beside itself ($beside); it looks in:
+$places"
+while IFS= read -r place; do
+  [ "$place" = "$beside" ] && continue
+  [ ! -e "$place" ] || die "$place would be found before the table beside the program"
+done <<<"$places"
+
+slots=$(as_user "${environment[@]}" "$root/usr/bin/dunmarrow-save" --dir "$saves" slots) ||
+  die "dunmarrow-save --dir $saves slots failed"
+grep -qE '^1 +A +save0\.sav +yes ' <<<"$slots" ||
+  die "dunmarrow-save slots does not list save0.sav as present:
+$slots"
+say "dunmarrow-save lists the demo saves with the packaged table"
+
+socket=dunmarrow-package-$$
+tmux_() { as_user tmux -L "$socket" "$@"; }
+pane() { tmux_ capture-pane -t check -p -J; }
+wait_for() {
+  local text=$1 k
+  for ((k = 0; k < 100; k++)); do
+    pane | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+tmux_ -f /dev/null new-session -d -s check -x 80 -y 25 -c "$saves" \
+  "$(printf '%q ' "${environment[@]}") PS1='$ ' bash --norc --noprofile"
+tmux_ set-option -g status off >/dev/null
+socket_path=$(tmux_ display-message -p '#{socket_path}')
+wait_for '$' || die "the shell in tmux did not start"
+tmux_ send-keys -t check -l -- "$(printf '%q' "$editor"); echo \"editor exit status: \$?\""
+tmux_ send-keys -t check Enter
+wait_for 'English version' || die "the editor did not show the language screen:
+$(pane)"
+tmux_ send-keys -t check 1
+wait_for 'Autosave' || die "the editor did not show the save screen after 1:
+$(pane)"
+# Esc until the farewell; the editor takes an Esc alone after a quiet spell.
+for ((k = 0; k < 5; k++)); do
+  tmux_ send-keys -t check Escape
+  sleep 0.5
+  pane | grep -qF 'editor exit status:' && break
+done
+screen=$(pane)
+grep -qF 'editor exit status: 0' <<<"$screen" ||
+  die "the editor did not end with status 0 after Esc:
+$screen"
+grep -qF 'Dunmarrow CE' <<<"$screen" || die "the editor ended without its farewell:
+$screen"
+say "the packaged editor ran as $(as_user id -un) with the table beside it and said farewell"
+say "passed"
