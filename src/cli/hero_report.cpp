@@ -22,7 +22,7 @@ HeroReport SaveSearches::hero(int hero) {
   }
   report.position = search_.hero(hero);
   if (!report.position.found()) return report;
-  report.base = heroBlockBase(report.position.position(), heroSearchKey(table_, hero).size());
+  report.base = heroBlockBaseAt(table_, hero, report.position.position());
   readHero(files_, path_, report.base, report.edit);
   applyLevelRule(table_, hero, report.edit, report.level);
   return report;

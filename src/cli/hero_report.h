@@ -35,7 +35,6 @@ class SaveSearches {
   // editor shows when it opens the hero.
   HeroReport hero(int hero);
 
-  const SearchState& search() const { return search_; }
   SearchState& search() { return search_; }
 
  private:

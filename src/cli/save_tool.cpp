@@ -10,6 +10,7 @@
 #include "cli/save_tool_help.h"
 #include "cli/text_table_output.h"
 #include "core/files/file_error.h"
+#include "core/files/file_paths.h"
 #include "core/rules/hero_fields.h"
 #include "core/savefile/chosen_save.h"
 #include "core/savefile/hero_locator.h"
@@ -122,7 +123,7 @@ class SaveTool {
     if (!isPlainFileName(name)) {
       throw UsageError("slot " + std::to_string(slot) + " has no file name in the table");
     }
-    return savePath(invocation_.folder, name);
+    return joinPath(invocation_.folder, name);
   }
 
   // A hero number 1 to 13, or a name of the table in any case.

@@ -2,19 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
 #include "core/files/file_error.h"
+#include "core/files/file_paths.h"
 
 namespace dm {
 namespace {
-
-// name in folder; in the current folder it stands alone.
-std::string joined(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder == ".") return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
 
 // Only absolute folders count; the base directory rules ignore relative ones.
 bool usable(std::string_view folder) { return !folder.empty() && folder.front() == '/'; }
@@ -50,15 +46,15 @@ std::string folderOfThisProgram() {
 
 std::vector<std::string> dataCandidates(const DataPlaces& places, const std::string& name,
                                         const std::string& subfolder) {
-  std::vector<std::string> candidates = {joined(places.workFolder, name)};
+  std::vector<std::string> candidates = {joinPath(places.workFolder, name)};
   std::string dataHome = places.dataHome;
-  if (!usable(dataHome) && usable(places.home)) dataHome = joined(places.home, ".local/share");
-  if (usable(dataHome)) candidates.push_back(joined(joined(dataHome, subfolder), name));
+  if (!usable(dataHome) && usable(places.home)) dataHome = joinPath(places.home, ".local/share");
+  if (usable(dataHome)) candidates.push_back(joinPath(joinPath(dataHome, subfolder), name));
   for (const std::string& folder : systemDataFolders(places.dataDirs)) {
-    candidates.push_back(joined(joined(folder, subfolder), name));
+    candidates.push_back(joinPath(joinPath(folder, subfolder), name));
   }
   if (usable(places.programFolder)) {
-    candidates.push_back(joined(joined(places.programFolder, places.installedData), name));
+    candidates.push_back(joinPath(joinPath(places.programFolder, places.installedData), name));
   }
   return candidates;
 }

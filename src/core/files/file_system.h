@@ -94,8 +94,5 @@ FileSystem& posixFileSystem();
 
 // n bytes at pos; bytes at or past the end of the file read as 0.
 std::vector<std::uint8_t> readPadded(OpenFile& file, std::int64_t pos, std::size_t n);
-// Writes the bytes that lie inside the file and drops the rest: a save never
-// changes its length.
-void writeInside(OpenFile& file, std::int64_t pos, std::span<const std::uint8_t> data);
 
 }  // namespace dm

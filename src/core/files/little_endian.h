@@ -24,10 +24,6 @@ inline void storeLittleEndian(std::span<std::uint8_t> bytes, std::uint32_t value
   }
 }
 
-inline std::int16_t loadInt16(std::span<const std::uint8_t> bytes) {
-  return static_cast<std::int16_t>(loadLittleEndian(bytes.first(2)));
-}
-
 inline std::int32_t loadInt32(std::span<const std::uint8_t> bytes) {
   return static_cast<std::int32_t>(loadLittleEndian(bytes.first(4)));
 }

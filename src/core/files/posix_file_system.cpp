@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "core/files/file_error.h"
+#include "core/files/file_paths.h"
 #include "core/files/file_system.h"
 #include "core/files/system_calls.h"
 
@@ -17,27 +17,16 @@ namespace {
 
 using Retry = std::function<void()>;
 
-template <class Call>
-auto retrying(const Retry& beforeRetry, Call call) {
-  return retryingAfterSignals(beforeRetry, call);
-}
-
 // Why something that is there is no regular file, as the report says it.
 FileError notRegular(const std::string& path, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return FileError::withMessage(path, "open", path + " is a directory");
   return FileError::withMessage(path, "open", path + " is not a regular file");
 }
 
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 class PosixFile final : public OpenFile {
  public:
-  PosixFile(std::string path, int fd, const Retry& beforeRetry)
-      : path_(std::move(path)), fd_(fd), beforeRetry_(beforeRetry) {}
+  PosixFile(std::string path, int fd, Retry beforeRetry)
+      : path_(std::move(path)), fd_(fd), beforeRetry_(std::move(beforeRetry)) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -56,7 +45,7 @@ class PosixFile final : public OpenFile {
   std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
     std::size_t done = 0;
     while (done < data.size()) {
-      const ssize_t got = retrying(beforeRetry_, [&] {
+      const ssize_t got = retryingAfterSignals(beforeRetry_, [&] {
         return ::pread(fd_, data.data() + done, data.size() - done,
                        static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
       });
@@ -70,7 +59,7 @@ class PosixFile final : public OpenFile {
   void writeAt(std::int64_t pos, std::span<const std::uint8_t> data) override {
     std::size_t done = 0;
     while (done < data.size()) {
-      const ssize_t put = retrying(beforeRetry_, [&] {
+      const ssize_t put = retryingAfterSignals(beforeRetry_, [&] {
         return ::pwrite(fd_, data.data() + done, data.size() - done,
                         static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
       });
@@ -81,7 +70,7 @@ class PosixFile final : public OpenFile {
 
   void reserve(std::int64_t pos, std::int64_t length) override {
     if (length <= 0) return;
-    const int result = retrying(beforeRetry_, [&] {
+    const int result = retryingAfterSignals(beforeRetry_, [&] {
       return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(pos),
                          static_cast<off_t>(length));
     });
@@ -93,20 +82,22 @@ class PosixFile final : public OpenFile {
     bytes.resize(readAt(pos, bytes));
     try {
       writeAt(pos, bytes);
-    } catch (const FileError&) {
-      throw noRoom(errno);
+    } catch (const FileError& error) {
+      // errno may no longer be the write's own (a short write has none).
+      throw FileError(path_, "write", error.reason() + "; nothing was written");
     }
   }
 
   bool tryLock(LockKind kind) override {
     const int operation = (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    if (retrying(beforeRetry_, [&] { return ::flock(fd_, operation); }) == 0) return true;
+    if (retryingAfterSignals(beforeRetry_, [&] { return ::flock(fd_, operation); }) == 0)
+      return true;
     if (errno == EWOULDBLOCK) return false;
     throw systemFileError(path_, "lock", errno);
   }
 
   void sync() override {
-    if (retrying(beforeRetry_, [&] { return ::fsync(fd_); }) != 0) {
+    if (retryingAfterSignals(beforeRetry_, [&] { return ::fsync(fd_); }) != 0) {
       throw systemFileError(path_, "flush", errno);
     }
   }
@@ -126,7 +117,8 @@ class PosixFile final : public OpenFile {
 
   std::string path_;
   int fd_;
-  const Retry& beforeRetry_;
+  // A copy: an open file may outlive the file system that opened it.
+  Retry beforeRetry_;
 };
 
 }  // namespace
@@ -144,7 +136,8 @@ bool PosixFileSystem::exists(const std::string& path) {
 std::unique_ptr<OpenFile> PosixFileSystem::open(const std::string& path, Access access) {
   // Without O_NONBLOCK, opening a named pipe would wait for a writer forever.
   const int flags = (access == Access::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
-  const int fd = retrying(beforeRetry_, [&] { return ::open(path.c_str(), flags | O_NONBLOCK); });
+  const int fd =
+      retryingAfterSignals(beforeRetry_, [&] { return ::open(path.c_str(), flags | O_NONBLOCK); });
   if (fd < 0) {
     const int error = errno;
     if (error == EISDIR) throw FileError::withMessage(path, "open", path + " is a directory");
@@ -166,10 +159,9 @@ std::unique_ptr<OpenFile> PosixFileSystem::open(const std::string& path, Access 
 
 std::unique_ptr<OpenFile> PosixFileSystem::createBeside(const std::string& path,
                                                         std::string& created) {
-  const std::size_t slash = path.rfind('/');
-  std::string pattern = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-                        "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-  const int fd = retrying(beforeRetry_, [&] { return ::mkostemp(pattern.data(), O_CLOEXEC); });
+  std::string pattern = joinPath(folderOf(path), "." + fileNameOf(path) + ".XXXXXX");
+  const int fd =
+      retryingAfterSignals(beforeRetry_, [&] { return ::mkostemp(pattern.data(), O_CLOEXEC); });
   if (fd < 0) throw systemFileError(pattern, "create", errno);
   created = pattern;
   return std::make_unique<PosixFile>(created, fd, beforeRetry_);
@@ -185,10 +177,10 @@ void PosixFileSystem::remove(const std::string& path) {
 
 void PosixFileSystem::syncFolderOf(const std::string& path) {
   const std::string folder = folderOf(path);
-  const int fd = retrying(
+  const int fd = retryingAfterSignals(
       beforeRetry_, [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) throw systemFileError(folder, "flush", errno);
-  const int result = retrying(beforeRetry_, [&] { return ::fsync(fd); });
+  const int result = retryingAfterSignals(beforeRetry_, [&] { return ::fsync(fd); });
   const int error = errno;
   ::close(fd);
   if (result != 0) throw systemFileError(folder, "flush", error);
@@ -203,13 +195,6 @@ std::vector<std::uint8_t> readPadded(OpenFile& file, std::int64_t pos, std::size
   std::vector<std::uint8_t> bytes(n, 0);
   if (pos >= 0) file.readAt(pos, bytes);
   return bytes;
-}
-
-void writeInside(OpenFile& file, std::int64_t pos, std::span<const std::uint8_t> data) {
-  const std::int64_t size = file.size();
-  if (pos < 0 || pos >= size) return;
-  const auto room = static_cast<std::size_t>(size - pos);
-  file.writeAt(pos, data.first(std::min(room, data.size())));
 }
 
 }  // namespace dm

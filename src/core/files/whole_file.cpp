@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/files/file_error.h"
+#include "core/files/system_calls.h"
 
 namespace dm {
 namespace {
@@ -33,10 +34,7 @@ class Descriptor {
 };
 
 int openRetrying(const std::string& path, int flags) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), flags, 0644);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = retryingAfterSignals({}, [&] { return ::open(path.c_str(), flags, 0644); });
   if (fd < 0) throw systemFileError(path, "open", errno);
   return fd;
 }
@@ -48,8 +46,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   std::array<std::uint8_t, 64 * 1024> chunk{};
   for (;;) {
-    const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got =
+        retryingAfterSignals({}, [&] { return ::read(file.get(), chunk.data(), chunk.size()); });
     if (got < 0) throw systemFileError(path, "read", errno);
     if (got == 0) break;
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
@@ -61,8 +59,8 @@ void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
   Descriptor file(openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC));
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put = retryingAfterSignals(
+        {}, [&] { return ::write(file.get(), bytes.data() + done, bytes.size() - done); });
     if (put <= 0) throw systemFileError(path, "write", put < 0 ? errno : EIO);
     done += static_cast<std::size_t>(put);
   }

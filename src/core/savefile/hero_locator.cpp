@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/savefile/hero_block.h"
+
 namespace dm {
 namespace {
 
@@ -28,6 +30,10 @@ class NextPosition final : public SearchProgress {
 
 std::string heroSearchKey(const TextTable& table, int hero) {
   return table.heroIds[static_cast<std::size_t>(hero - 1)] + table.heroMarker;
+}
+
+std::int64_t heroBlockBaseAt(const TextTable& table, int hero, std::int64_t keyPosition) {
+  return heroBlockBase(keyPosition, heroSearchKey(table, hero).size());
 }
 
 std::optional<std::int64_t> findLeadHero(FileSystem& files, const std::string& savePath,

@@ -11,11 +11,6 @@ std::uint8_t slotKey(int slot) {
   return static_cast<std::uint8_t>(kKeys[static_cast<std::size_t>(slot - 1)]);
 }
 
-std::string savePath(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder == ".") return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 bool isPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string("/\0", 2)) == std::string::npos;

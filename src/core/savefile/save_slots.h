@@ -15,10 +15,6 @@ std::string slotFileName(int slot);
 // The key that picks slot 1 to 8 on the save screen: A, Q, 1 to 6.
 std::uint8_t slotKey(int slot);
 
-// A file name of the table taken in a folder; in the current one it stands
-// alone, as the editor has always named it.
-std::string savePath(const std::string& folder, const std::string& name);
-
 // Slot names are plain file names in the folder: anything that could lead
 // elsewhere counts as no file.
 bool isPlainFileName(const std::string& name);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/files/file_error.h"
+#include "core/files/file_paths.h"
 
 namespace dm {
 
@@ -21,7 +22,8 @@ std::string probeSlot(FileSystem& files, const TextTable& table, int slot, SlotC
   presence = SlotPresence::kAbsent;
   const std::string& name = table.slotFiles[static_cast<std::size_t>(slot - 1)];
   if (!isPlainFileName(name)) return "empty slot";
-  const std::string path = savePath(folder, name);
+  const std::string path = joinPath(folder, name);
+  // Checked before opening: a device node in a slot's place is never opened.
   if (!files.isRegularFile(path)) return "empty slot";
   std::unique_ptr<OpenFile> file;
   try {

@@ -1,7 +1,5 @@
 #include "core/text/language_file.h"
 
-#include <cerrno>
-
 #include "core/files/file_error.h"
 
 namespace dm {

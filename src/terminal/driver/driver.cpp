@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/files/file_paths.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/hero_locator.h"
 #include "core/savefile/save_slots.h"
@@ -66,7 +67,7 @@ bool saveScreen(Console& con, FileSystem& files, RunState& run) {
     if (run.choice.lastKey == kEsc) return false;
     if (const int slot = slotChosenBy(run.choice.lastKey, run.slots)) {
       const std::string& name = run.table.slotFiles[static_cast<std::size_t>(slot - 1)];
-      run.save = std::make_unique<ChosenSave>(files, savePath(run.saveFolder, name));
+      run.save = std::make_unique<ChosenSave>(files, joinPath(run.saveFolder, name));
       if (run.keepBackup) run.save->keepBackup();
       return true;
     }
@@ -91,8 +92,7 @@ void editHero(Console& con, FileSystem& files, RunState& run) {
   const int hero = run.choice.entry;
   if (!run.search.hero(hero).searched()) searchHero(con, files, run, hero);
   if (!run.search.hero(hero).found()) return;
-  const std::int64_t base =
-      heroBlockBase(run.search.hero(hero).position(), heroSearchKey(run.table, hero).size());
+  const std::int64_t base = heroBlockBaseAt(run.table, hero, run.search.hero(hero).position());
   readHero(files, run.save->path(), base, run.hero);
   run.choice.lastKey = parameterEditor(con, run.table, hero, run.hero, run.level);
   if (run.choice.lastKey == kEsc) return;

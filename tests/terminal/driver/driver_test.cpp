@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/files/file_error.h"
+#include "core/files/file_paths.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/save_slots.h"
 #include "support/checked_file_system.h"
@@ -326,7 +327,7 @@ TEST_F(DriverTest, TheWritesOfTheRunAreSummedUpAfterTheFarewell) {
   };
   for (const auto& c : cases) {
     std::filesystem::create_directories(c.folder);
-    const std::string save = savePath(c.folder, "save0.sav");
+    const std::string save = joinPath(c.folder, "save0.sav");
     writeSave(save, 20000, {{1, 15000}, {2, 15300}});
     Bytes bytes = test::readFile(save);
     test::putBytes(bytes, 16000, "$PURSE$");
