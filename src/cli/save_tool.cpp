@@ -9,7 +9,6 @@
 #include "cli/hero_report.h"
 #include "cli/save_tool_help.h"
 #include "cli/text_table_output.h"
-#include "core/files/file_error.h"
 #include "core/files/file_paths.h"
 #include "core/rules/hero_fields.h"
 #include "core/savefile/chosen_save.h"
@@ -27,6 +26,16 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kProgram = "dunmarrow-save";
+#ifndef DM_VERSION
+#define DM_VERSION "0"
+#endif
+constexpr const char* kVersion = DM_VERSION;
+
+// JSON text; bytes that are no UTF-8 (in a path, say) come out as U+FFFD
+// instead of ending the program.
+std::string jsonText(const Json& json, int indent = -1) {
+  return json.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string hex(const std::vector<std::uint8_t>& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -59,6 +68,27 @@ std::string lowerCp866(std::string text) {
     if (b == 0xF0) c = static_cast<char>(0xF1);                   // Ё
   }
   return text;
+}
+
+// The names of a found hero's values as every output lists them: the fields
+// as read, then what the level rule derives from them.
+const std::vector<std::string>& heroValueNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const HeroField& field : heroFields()) all.emplace_back(field.name);
+    for (const char* derived : {"level", "next-level", "skill-points"}) all.emplace_back(derived);
+    return all;
+  }();
+  return names;
+}
+
+std::vector<std::int64_t> heroValues(const HeroReport& report) {
+  std::vector<std::int64_t> values;
+  for (const HeroField& field : heroFields()) values.push_back(fieldValue(report.edit.read, field));
+  values.push_back(report.edit.edited.level);
+  values.push_back(report.level.nextLevelAt);
+  values.push_back(report.edit.edited.skillPoints);
+  return values;
 }
 
 Json changeJson(const ByteChange& change) {
@@ -154,18 +184,17 @@ class SaveTool {
     }
     hero["position"] = report.position.position();
     hero["base"] = report.base;
-    Json values = Json::object();
-    for (const HeroField& field : heroFields()) {
-      values[snakeCase(field.name)] = fieldValue(report.edit.read, field);
-    }
-    hero["values"] = values;
-    hero["level"] = report.edit.edited.level;
-    hero["next_level"] = report.level.nextLevelAt;
-    hero["skill_points"] = report.edit.edited.skillPoints;
+    const std::vector<std::string>& names = heroValueNames();
+    const std::vector<std::int64_t> values = heroValues(report);
+    const std::size_t fields = heroFields().size();
+    Json read = Json::object();
+    for (std::size_t k = 0; k < fields; ++k) read[snakeCase(names[k])] = values[k];
+    hero["values"] = read;
+    for (std::size_t k = fields; k < names.size(); ++k) hero[snakeCase(names[k])] = values[k];
     return hero;
   }
 
-  void print(const Json& json) { out_ << json.dump(2) << '\n'; }
+  void print(const Json& json) { out_ << jsonText(json, 2) << '\n'; }
 
   int slots() {
     SlotCatalogue catalogue;
@@ -201,10 +230,9 @@ class SaveTool {
     Json document = slotJson(slot);
     Json list = Json::array();
     std::vector<std::string> heading = {"HERO", "NAME", "FOUND", "POSITION", "BASE"};
-    for (const HeroField& field : heroFields()) heading.push_back(std::string(field.name));
-    for (const char* derived : {"level", "next-level", "skill-points"}) heading.push_back(derived);
+    heading.insert(heading.end(), heroValueNames().begin(), heroValueNames().end());
     Columns columns(heading);
-    const int count = std::clamp<int>(table().heroCount, 0, kHeroes);
+    const int count = listedHeroCount(table());
     for (int hero = 1; hero <= count; ++hero) {
       const HeroReport report = searches.hero(hero);
       list.push_back(heroJson(report));
@@ -225,12 +253,7 @@ class SaveTool {
     if (!report.position.found()) return row;
     row.push_back(std::to_string(report.position.position()));
     row.push_back(std::to_string(report.base));
-    for (const HeroField& field : heroFields()) {
-      row.push_back(std::to_string(fieldValue(report.edit.read, field)));
-    }
-    row.push_back(std::to_string(report.edit.edited.level));
-    row.push_back(std::to_string(report.level.nextLevelAt));
-    row.push_back(std::to_string(report.edit.edited.skillPoints));
+    for (const std::int64_t value : heroValues(report)) row.push_back(std::to_string(value));
     return row;
   }
 
@@ -249,12 +272,10 @@ class SaveTool {
     out_ << path << ": hero " << report.hero << " " << report.name << ", key at "
          << report.position.position() << ", block at " << report.base << '\n';
     Columns columns({"FIELD", "VALUE"});
-    for (const HeroField& field : heroFields()) {
-      columns.add({std::string(field.name), std::to_string(fieldValue(report.edit.read, field))});
+    const std::vector<std::int64_t> values = heroValues(report);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      columns.add({heroValueNames()[k], std::to_string(values[k])});
     }
-    columns.add({"level", std::to_string(report.edit.edited.level)});
-    columns.add({"next-level", std::to_string(report.level.nextLevelAt)});
-    columns.add({"skill-points", std::to_string(report.edit.edited.skillPoints)});
     columns.print(out_);
   }
 
@@ -300,17 +321,14 @@ class SaveTool {
     // What the editor does: the values read went through its first pass;
     // each edit, then the pass that follows it.
     HeroEdit& edit = report.edit;
-    for (const auto& [field, value] : edits) setField(edit.edited, *field, value);
-    if (invocation_.grantTalent) edit.read.talent = edit.edited.talent = kTalentGranted;
-    applyLevelRule(table(), hero, edit, report.level);
-    ChangeList changes;
-    if (invocation_.dryRun) {
-      auto file = files().open(save->path(), Access::kReadOnly);
-      changes = heroChanges(*file, report.base, edit.edited);
-      file->close();
-    } else {
-      changes = writeHero(*save, report.base, edit.edited);
+    for (const auto& [field, value] : edits) {
+      setField(edit.edited, *field, value);
+      applyLevelRule(table(), hero, edit, report.level);
     }
+    if (invocation_.grantTalent) edit.read.talent = edit.edited.talent = kTalentGranted;
+    const ChangeList changes = invocation_.dryRun
+                                   ? heroChanges(save->heldFile(), report.base, edit.edited)
+                                   : writeHero(*save, report.base, edit.edited);
     reportChanges(slot, *save, changes, {{"hero", hero}, {"name", report.name}});
     return 0;
   }
@@ -342,16 +360,15 @@ class SaveTool {
 
   int money() {
     const int slot = slotOf(invocation_.operands[0]);
-    const auto save = take(slot, invocation_.newBalance ? LockKind::kExclusive : LockKind::kShared);
-    std::optional<std::int32_t> newBalance;
-    if (invocation_.newBalance) {
-      newBalance = static_cast<std::int32_t>(
-          numberArgument(*invocation_.newBalance, "--set", INT32_MIN, INT32_MAX));
-    }
+    // Both numbers are checked before the save is touched.
+    const std::optional<std::int32_t> newBalance = balanceArgument(invocation_.newBalance, "--set");
+    const std::optional<std::int32_t> typedBalance =
+        balanceArgument(invocation_.findBalance, "--find");
+    const auto save = take(slot, newBalance ? LockKind::kExclusive : LockKind::kShared);
     if (invocation_.backup) save->keepBackup();
     SaveSearches searches(files(), save->path(), table());
     MoneyState money;
-    const std::string foundBy = locateMoney(searches, *save, money);
+    const std::string foundBy = locateMoney(searches, *save, typedBalance, money);
     Json about = {{"found_by", foundBy},
                   {"position", money.field.position()},
                   {"balance", money.storedBalance}};
@@ -366,14 +383,9 @@ class SaveTool {
       }
       return 0;
     }
-    ChangeList changes;
-    if (invocation_.dryRun) {
-      auto file = files().open(save->path(), Access::kReadOnly);
-      changes = balanceChanges(*file, money.field.position(), *newBalance);
-      file->close();
-    } else {
-      changes = writeBalance(*save, money.field.position(), *newBalance);
-    }
+    const ChangeList changes =
+        invocation_.dryRun ? balanceChanges(save->heldFile(), money.field.position(), *newBalance)
+                           : writeBalance(*save, money.field.position(), *newBalance);
     about["new_balance"] = *newBalance;
     reportChanges(slot, *save, changes, about);
     return 0;
@@ -381,17 +393,23 @@ class SaveTool {
 
   // The marker scan, and when it finds nothing and a balance is given, the
   // search by that value from where the scan ended; as the editor searches.
-  std::string locateMoney(SaveSearches& searches, const ChosenSave& save, MoneyState& money) {
+  std::optional<std::int32_t> balanceArgument(const std::optional<std::string>& text,
+                                              const std::string& option) {
+    if (!text) return std::nullopt;
+    return static_cast<std::int32_t>(numberArgument(*text, option, INT32_MIN, INT32_MAX));
+  }
+
+  std::string locateMoney(SaveSearches& searches, const ChosenSave& save,
+                          std::optional<std::int32_t> typedBalance, MoneyState& money) {
     NoProgress quiet;
     if (findMoneyMarker(files(), save.path(), table(), searches.search(), money, quiet)) {
       return "marker";
     }
-    if (!invocation_.findBalance) {
+    if (!typedBalance) {
       throw UsageError(save.path() +
                        " has no money marker: give the balance the party has with --find");
     }
-    money.typedBalance = static_cast<std::int32_t>(
-        numberArgument(*invocation_.findBalance, "--find", INT32_MIN, INT32_MAX));
+    money.typedBalance = *typedBalance;
     if (findBalance(files(), save.path(), searches.search(), money, quiet) !=
         BalanceSearch::kFound) {
       throw UsageError("no money field of " + std::to_string(money.typedBalance) + " is found in " +
@@ -465,7 +483,7 @@ class DiffReport {
     change["old"] = hex(run_.before);
     change["new"] = hex(run_.after);
     if (json_) {
-      out_ << (count_ == 0 ? "\n    " : ",\n    ") << change.dump();
+      out_ << (count_ == 0 ? "\n    " : ",\n    ") << jsonText(change);
     } else {
       std::string what = change["field"];
       if (change.contains("hero")) {
@@ -500,7 +518,7 @@ class DiffReport {
 Layout layoutOf(FileSystem& files, const std::string& path, const TextTable& table) {
   Layout layout;
   SaveSearches searches(files, path, table);
-  const int count = std::clamp<int>(table.heroCount, 0, kHeroes);
+  const int count = listedHeroCount(table);
   for (int hero = 1; hero <= count; ++hero) {
     const HeroReport report = searches.hero(hero);
     if (!report.position.found()) continue;
@@ -527,7 +545,7 @@ int SaveTool::diff() {
   const std::int64_t sizeA = a->size();
   const std::int64_t sizeB = b->size();
   if (invocation_.json) {
-    out_ << "{\n  \"file_a\": " << Json(pathA).dump() << ",\n  \"file_b\": " << Json(pathB).dump()
+    out_ << "{\n  \"file_a\": " << jsonText(pathA) << ",\n  \"file_b\": " << jsonText(pathB)
          << ",\n  \"size_a\": " << sizeA << ",\n  \"size_b\": " << sizeB << ",\n  \"changes\": [";
   }
   DiffReport report(out_, invocation_.json);
@@ -537,14 +555,15 @@ int SaveTool::diff() {
   for (std::int64_t at = 0; at < common;) {
     const std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(common - at, static_cast<std::int64_t>(pieceA.size())));
-    a->readAt(at, std::span(pieceA).first(want));
-    b->readAt(at, std::span(pieceB).first(want));
-    for (std::size_t k = 0; k < want; ++k) {
+    const std::size_t got = std::min(a->readAt(at, std::span(pieceA).first(want)),
+                                     b->readAt(at, std::span(pieceB).first(want)));
+    for (std::size_t k = 0; k < got; ++k) {
       if (pieceA[k] == pieceB[k]) continue;
       const std::int64_t offset = at + static_cast<std::int64_t>(k);
       report.differ(offset, layout.at(offset), pieceA[k], pieceB[k]);
     }
-    at += static_cast<std::int64_t>(want);
+    if (got < want) break;  // a file grew shorter while it was read
+    at += static_cast<std::int64_t>(got);
   }
   report.flush();
   const bool equal = report.count() == 0 && sizeA == sizeB;
@@ -567,7 +586,7 @@ int runSaveTool(std::span<const std::string> args, const SaveToolEnvironment& en
   try {
     invocation = parseInvocation(args);
     if (invocation.version) {
-      out << kProgram << " " << kSaveToolVersion << '\n';
+      out << kProgram << " " << kVersion << '\n';
       return 0;
     }
     if (invocation.help) {
@@ -579,7 +598,8 @@ int runSaveTool(std::span<const std::string> args, const SaveToolEnvironment& en
   } catch (const UsageError& error) {
     err << kProgram << ": " << error.what() << "\n(" << kProgram << " --help tells more)\n";
     return 2;
-  } catch (const FileError& error) {
+  } catch (const std::exception& error) {
+    // A FileError, or whatever else stopped the command before its end.
     err << kProgram << ": " << error.what() << '\n';
     // diff keeps 1 for "the files differ", as cmp does.
     return isDiff(invocation) ? 2 : 1;

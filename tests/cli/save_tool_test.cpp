@@ -134,6 +134,10 @@ TEST_F(SaveToolTest, AnEditChangesTheBytesTheSameEditInTheEditorChanges) {
       {"a resistance", {"set", "3", "5", "spell-resist=40"}, "15a40\r\r\x1b"},
       {"experience across two thresholds", {"set", "2", "1", "experience=5000"}, "q1e5000\r\r\x1b"},
       {"experience down a level", {"set", "5", "13", "E=0"}, "3de0\r\r\x1b"},
+      // 2000000000 lies in no interval: the level stays where 20000 put it.
+      {"experience twice, the level rule after each",
+       {"set", "2", "1", "experience=20000", "experience=2000000000"},
+       "q1e20000\re2000000000\r\r\x1b"},
       {"several fields and the talent",
        {"set", "7", "2", "life=200", "drive=1", "magic-points=255", "--grant-talent"},
        "52"
@@ -228,6 +232,9 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
        2,
        "no money field of 987654321 is found in save3.sav"},
       {{"money", "1", "--set", "2147483648"}, 2, "--set takes"},
+      // Checked even where the marker makes --find unneeded.
+      {{"money", "1", "--find", "abc"}, 2, "--find takes"},
+      {{"money", "1", "--find", "abc", "--set", "5"}, 2, "--find takes"},
       {{"frobnicate"}, 2, "unknown command frobnicate"},
       {{"set", "1", "2", "life=9", "--force"}, 2, "unknown option --force"},
       {{"show", "1"}, 2, "show takes 2 operands, not 1"},
@@ -365,6 +372,17 @@ TEST_F(SaveToolTest, SlotsTellEveryFileAndItsTitle) {
   // A slot by its file name; a hero by its name in either table.
   EXPECT_EQ(saveTool({"--json", "show", "save0.sav", "isolde"}).json()["hero"], 2);
   EXPECT_EQ(saveTool({"--json", "--lang", "ru", "show", "1", "ИЗОЛЬДА"}).json()["hero"], 2);
+}
+
+// JSON is UTF-8: a folder name that is not comes out with U+FFFD in its
+// place, and the document is whole.
+TEST_F(SaveToolTest, JsonOfAPathThatIsNoUtf8) {
+  const std::string folder = "saves\xff";
+  fs::create_directory(folder);
+  for (const char* name : {"language.dat", "save0.sav"}) fs::copy_file(name, folder + "/" + name);
+  const ToolRun run = saveTool({"--dir", folder, "--json", "money", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.json()["file"], "saves\uFFFD/save0.sav");
 }
 
 TEST_F(SaveToolTest, HelpForTheProgramAndEachCommand) {

@@ -202,13 +202,6 @@ std::string literal(const ReadField& field, const T& value) {
   }
 }
 
-// Columns an editor shows for a UTF-8 text: one per code point.
-std::size_t columns(std::string_view utf8) {
-  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-    return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
-  }));
-}
-
 void writeField(std::string& out, const ReadField& field) {
   out += "\n# ";
   out += fieldComment(field.key);
@@ -223,11 +216,11 @@ void writeField(std::string& out, const ReadField& field) {
         std::size_t width = 0;
         for (const auto* value : values) {
           lines.push_back("  " + literal(field, *value) + ",");
-          width = std::max(width, columns(lines.back()));
+          width = std::max(width, utf8Length(lines.back()));
         }
         out += std::string(field.key) + " = [\n";
         for (std::size_t k = 0; k < lines.size(); ++k) {
-          out += lines[k] + std::string(width + 1 - columns(lines[k]), ' ') + "# " +
+          out += lines[k] + std::string(width + 1 - utf8Length(lines[k]), ' ') + "# " +
                  elementComment(field.key, k + 1) + "\n";
         }
         out += "]\n";

@@ -43,6 +43,9 @@ class ChosenSave {
 
   const std::string& path() const { return path_; }
   FileSystem& files() const { return files_; }
+  // The save as held since it was chosen, to read the bytes a write would
+  // change; a file put in its place since then is caught by write().
+  OpenFile& heldFile() { return *lock_; }
 
   // Writes the changes in one opening of the file and flushes them before
   // it is closed. First makes sure that the save is still the file it was

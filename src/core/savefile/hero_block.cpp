@@ -116,9 +116,7 @@ ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& reco
 }
 
 ChangeList writeHero(ChosenSave& save, std::int64_t base, const HeroRecord& record) {
-  auto file = save.files().open(save.path(), Access::kReadOnly);
-  ChangeList changes = heroChanges(*file, base, record);
-  file->close();
+  ChangeList changes = heroChanges(save.heldFile(), base, record);
   save.write(changes);
   return changes;
 }

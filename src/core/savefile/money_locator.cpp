@@ -101,9 +101,7 @@ ChangeList balanceChanges(OpenFile& file, std::int64_t position, std::int32_t ba
 }
 
 ChangeList writeBalance(ChosenSave& save, std::int64_t position, std::int32_t balance) {
-  auto file = save.files().open(save.path(), Access::kReadOnly);
-  ChangeList changes = balanceChanges(*file, position, balance);
-  file->close();
+  ChangeList changes = balanceChanges(save.heldFile(), position, balance);
   save.write(changes);
   return changes;
 }

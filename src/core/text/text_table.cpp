@@ -6,6 +6,8 @@
 
 namespace dm {
 
+int listedHeroCount(const TextTable& table) { return std::clamp<int>(table.heroCount, 0, kHeroes); }
+
 TextTable decodeTextTable(std::span<const std::uint8_t, kTextTableSize> bytes) {
   TextTable table;
   forEachTableElement(table, [&](const auto& field, std::size_t at, auto& value) {

@@ -59,6 +59,9 @@ struct TextTable {
   bool operator==(const TextTable&) const = default;
 };
 
+// The heroes the hero menu lists: heroCount, kept within 0 to kHeroes.
+int listedHeroCount(const TextTable& table);
+
 // One field of the table layout, seen in a table (const or not). Its
 // elements lie back to back from offset; a text takes capacity + 1 bytes (a
 // length byte, then the text), a number 2 or 4.

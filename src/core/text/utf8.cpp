@@ -1,5 +1,6 @@
 #include "core/text/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace dm {
@@ -80,6 +81,12 @@ void appendUtf8(std::string& out, char32_t ch) {
     put(0x80 | ((ch >> 6) & 0x3F));
     put(0x80 | (ch & 0x3F));
   }
+}
+
+std::size_t utf8Length(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+  }));
 }
 
 }  // namespace dm

@@ -28,4 +28,8 @@ std::optional<std::u32string> decodeUtf8Text(std::string_view text);
 
 void appendUtf8(std::string& out, char32_t ch);
 
+// The characters of a UTF-8 text, counted by their first bytes: the columns
+// it takes in a terminal when none is wide.
+std::size_t utf8Length(std::string_view text);
+
 }  // namespace dm

@@ -30,7 +30,7 @@ int chosenBy(std::uint8_t key) {
 
 void drawEntries(Console& con, const TextTable& table, const SearchState& search) {
   // The table has room for 13 heroes, whatever hn claims.
-  const int count = std::clamp<int>(table.heroCount, 0, kHeroes);
+  const int count = listedHeroCount(table);
   ScreenPosition at = kFirstEntryAt;
   for (int hero = 1; hero <= count; ++hero) {
     const bool missing = search.hero(hero).state() == HeroPosition::State::kNotFound;
