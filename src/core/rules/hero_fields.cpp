@@ -51,16 +51,11 @@ const HeroField* findHeroField(std::string_view nameOrKey) {
 }
 
 std::int64_t fieldValue(const HeroRecord& record, const HeroField& field) {
-  return std::visit([&](auto member) -> std::int64_t { return record.*member; }, field.member);
+  return memberValue(record, field.member);
 }
 
 void setField(HeroRecord& record, const HeroField& field, std::int64_t value) {
-  std::visit(
-      [&](auto member) {
-        using T = std::remove_reference_t<decltype(record.*member)>;
-        record.*member = static_cast<T>(value);
-      },
-      field.member);
+  setMember(record, field.member, value);
   if (field.current != nullptr) record.*field.current = static_cast<std::int16_t>(value);
 }
 

@@ -16,7 +16,7 @@ namespace dm {
 struct HeroField {
   std::string_view name;  // "spell-resist"
   char key;               // the editor's key: '1' to '8', 'A' to 'E'
-  std::variant<std::int16_t HeroRecord::*, std::int32_t HeroRecord::*> member;
+  HeroMember member;
   std::int16_t HeroRecord::*current;  // set with it; nullptr for none
   std::int64_t min;
   std::int64_t max;

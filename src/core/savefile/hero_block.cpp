@@ -7,21 +7,9 @@
 namespace dm {
 namespace {
 
-std::int64_t fieldValue(const HeroRecord& record, const HeroBlockPlace& place) {
-  return std::visit([&](auto member) -> std::int64_t { return record.*member; }, place.field);
-}
-
-void setField(HeroRecord& record, const HeroBlockPlace& place, std::int64_t value) {
-  std::visit(
-      [&](auto member) {
-        using T = std::remove_reference_t<decltype(record.*member)>;
-        record.*member = static_cast<T>(value);
-      },
-      place.field);
-}
-
-std::span<const std::uint8_t> placeBytes(std::span<const std::uint8_t> block,
-                                         const HeroBlockPlace& place) {
+// The bytes of one place within the block, to read or to write.
+template <class Byte>
+std::span<Byte> placeBytes(std::span<Byte> block, const HeroBlockPlace& place) {
   return block.subspan(static_cast<std::size_t>(place.offset),
                        static_cast<std::size_t>(place.width));
 }
@@ -34,6 +22,19 @@ std::int64_t decodePlace(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
+
+std::int64_t memberValue(const HeroRecord& record, HeroMember member) {
+  return std::visit([&](auto m) -> std::int64_t { return record.*m; }, member);
+}
+
+void setMember(HeroRecord& record, HeroMember member, std::int64_t value) {
+  std::visit(
+      [&](auto m) {
+        using T = std::remove_reference_t<decltype(record.*m)>;
+        record.*m = static_cast<T>(value);
+      },
+      member);
+}
 
 const std::vector<HeroBlockPlace>& heroBlockLayout() {
   using R = HeroRecord;
@@ -75,15 +76,15 @@ std::int64_t heroBlockBase(std::int64_t keyPosition, std::size_t keyLength) {
 
 void decodeHeroBlock(std::span<const std::uint8_t> block, HeroRecord& record) {
   for (const HeroBlockPlace& place : heroBlockLayout()) {
-    if (place.read) setField(record, place, decodePlace(placeBytes(block, place)) + place.bias);
+    if (place.read)
+      setMember(record, place.field, decodePlace(placeBytes(block, place)) + place.bias);
   }
 }
 
 void encodeHeroBlock(const HeroRecord& record, std::span<std::uint8_t> block) {
   for (const HeroBlockPlace& place : heroBlockLayout()) {
-    storeLittleEndian(block.subspan(static_cast<std::size_t>(place.offset),
-                                    static_cast<std::size_t>(place.width)),
-                      static_cast<std::uint32_t>(fieldValue(record, place) - place.bias));
+    storeLittleEndian(placeBytes(block, place),
+                      static_cast<std::uint32_t>(memberValue(record, place.field) - place.bias));
   }
 }
 

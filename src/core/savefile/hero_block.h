@@ -34,6 +34,12 @@ struct HeroRecord {
 
 constexpr std::int32_t kTalentGranted = 17046;
 
+// A value of the record, named by its member.
+using HeroMember = std::variant<std::int16_t HeroRecord::*, std::int32_t HeroRecord::*>;
+std::int64_t memberValue(const HeroRecord& record, HeroMember member);
+// Stores value in the member's own width.
+void setMember(HeroRecord& record, HeroMember member, std::int64_t value);
+
 // A hero as the editor holds it: the values read and the values edited.
 struct HeroEdit {
   HeroRecord read;    // as read by the last readHero
@@ -44,7 +50,7 @@ struct HeroEdit {
 struct HeroBlockPlace {
   int offset;
   int width;  // bytes stored: 1, 2 (the low 16 bits) or 4
-  std::variant<std::int16_t HeroRecord::*, std::int32_t HeroRecord::*> field;
+  HeroMember field;
   std::string_view name;  // as the command line and its reports name it
   bool read;              // the talent is written and never read
   int bias;               // the level is stored minus one

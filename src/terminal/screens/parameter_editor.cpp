@@ -10,8 +10,6 @@
 namespace dm {
 namespace {
 
-using Member16 = std::int16_t HeroRecord::*;
-
 // The two blocks of rows: where labels, "= " marks and the two value
 // columns stand.
 struct Block {
@@ -24,36 +22,12 @@ constexpr Block kLeft{8, 24, 26, 30};
 constexpr Block kRight{40, 56, 58, 65};
 constexpr int kFirstRow = 10;
 constexpr ScreenPosition kTalentLineAt{8, 18};
-constexpr int kMagicPointsRow = 13;
-constexpr int kExperienceRow = 14;
 constexpr int kDerivedRow = 15;  // next level, level, points
 constexpr ScreenPosition kEscHelpAt{8, 20};
 constexpr ScreenPosition kSpaceHelpAt{8, 21};
 constexpr ScreenPosition kEnterHelpAt{8, 22};
 constexpr ScreenPosition kKeyPromptAt{8, 24};
 constexpr ScreenPosition kValuePromptAt{31, 24};
-
-// A value shown in both columns: where, what, and whether it is a percentage.
-struct ValueRow {
-  int row;
-  const Block* block;
-  Member16 field;
-  bool percent;
-};
-
-constexpr std::array<ValueRow, 11> kValueRows = {{
-    {10, &kLeft, &HeroRecord::life, false},
-    {11, &kLeft, &HeroRecord::wisdom, false},
-    {12, &kLeft, &HeroRecord::morale, false},
-    {13, &kLeft, &HeroRecord::accuracy, false},
-    {14, &kLeft, &HeroRecord::strength, false},
-    {15, &kLeft, &HeroRecord::reaction, false},
-    {16, &kLeft, &HeroRecord::dexterity, false},
-    {17, &kLeft, &HeroRecord::drive, false},
-    {10, &kRight, &HeroRecord::spellResist, true},
-    {11, &kRight, &HeroRecord::shockResist, true},
-    {12, &kRight, &HeroRecord::fireResist, true},
-}};
 
 // The prompt of the field a key edits, counted from 1: the row's own, but
 // those of D and E lie crosswise to their labels.
@@ -117,18 +91,15 @@ void drawValues(Console& con, const HeroRecord& record, bool edited) {
   const auto column = [&](const Block& block) {
     return edited ? block.editedColumn : block.readColumn;
   };
-  for (const ValueRow& row : kValueRows) {
-    con.moveCursor(column(*row.block), row.row);
+  // Each value on the row of its key: 1 to 8 down the left block, A to E
+  // down the right one, where the resistances A to C are percentages.
+  for (const HeroField& field : heroFields()) {
+    const bool left = field.key <= '8';
+    con.moveCursor(column(left ? kLeft : kRight), kFirstRow + field.key - (left ? '1' : 'A'));
     con.write(mark);
-    con.writeNumber(record.*row.field);
-    if (row.percent) con.write("%");
+    con.writeNumber(fieldValue(record, field));
+    if (field.key >= 'A' && field.key <= 'C') con.write("%");
   }
-  con.moveCursor(column(kRight), kMagicPointsRow);
-  con.write(mark);
-  con.writeNumber(record.magicPoints);
-  con.moveCursor(column(kRight), kExperienceRow);
-  con.write(mark);
-  con.writeNumber(record.experience);
 }
 
 void drawDerived(Console& con, const TextTable& table, const LevelState& level,
