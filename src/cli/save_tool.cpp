@@ -130,7 +130,7 @@ class SaveTool {
     if (!table_) {
       DataPlaces places = environment_.places;
       places.workFolder = invocation_.folder;
-      const std::string path = findDataFile(files(), places, "language.dat", "dunmarrow-ce");
+      const std::string path = findLanguageFile(files(), places);
       const LanguageFile tables = loadLanguageFile(files(), path);
       table_ = invocation_.language == "ru" ? tables.russian : tables.english;
     }

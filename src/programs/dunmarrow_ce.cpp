@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/files/data_lookup.h"
 #include "core/files/file_error.h"
+#include "core/savefile/chosen_save.h"
 #include "core/text/language_file.h"
 #include "terminal/console/terminal_console.h"
 #include "terminal/driver/driver.h"
@@ -28,16 +30,22 @@ int report(const std::exception& error) {
   // A backup that cannot be made stops the write; the player may choose to
   // write without one.
   if (const auto* file = dynamic_cast<const dm::FileError*>(&error);
-      file != nullptr && file->operation() == "back up") {
+      file != nullptr && file->operation() == dm::kBackupOperation) {
     message += " (dunmarrow-ce --no-backup writes without a backup)";
   }
   std::cerr << kProgram << ": " << message << '\n';
   return 1;
 }
 
-void printSummary(const dm::RunState& run) {
+// What the run wrote, then whether the terminal could not be put back: on
+// every way out, once the console is closed.
+void closeAndSummarise(std::optional<dm::TerminalConsole>& con, const dm::RunState& run) {
+  if (con) con->close();
   for (const std::string& line : dm::writeSummary(run, kProgram)) std::cout << line << '\n';
   std::cout.flush();
+  if (con && !con->restoreProblem().empty()) {
+    std::cerr << kProgram << ": " << con->restoreProblem() << '\n';
+  }
 }
 
 // The folder must be one: the saves are never looked for elsewhere.
@@ -61,7 +69,7 @@ int main(int argc, char** argv) {
   }
   const dm::DataPlaces places = dm::dataPlacesOfThisProcess(options.folder, DM_INSTALLED_DATA);
   if (options.help) {
-    std::cout << dm::editorHelp(dm::dataCandidates(places, "language.dat", "dunmarrow-ce"));
+    std::cout << dm::editorHelp(dm::languageFilePlaces(places));
     return 0;
   }
   if (options.version) {
@@ -77,30 +85,27 @@ int main(int argc, char** argv) {
   try {
     // Before anything is drawn: a missing table is reported on a plain terminal.
     checkFolder(options.folder);
-    run.tables = dm::loadLanguageFile(
-        files, dm::findDataFile(files, places, "language.dat", "dunmarrow-ce"));
+    run.tables = dm::loadLanguageFile(files, dm::findLanguageFile(files, places));
   } catch (const dm::FileError& error) {
     return report(error);
   }
+  // Outside the try, so that the console is closed by the handlers below and
+  // every report is written to a terminal in its normal state.
+  std::optional<dm::TerminalConsole> con;
   try {
-    // The console restores the terminal as it goes out of scope, so every
-    // report below is written to a terminal in its normal state.
-    dm::TerminalConsole con;
-    const int status = dm::runEditor(con, files, run);
-    con.closeShowingText();
-    printSummary(run);
-    if (!con.restoreProblem().empty()) {
-      std::cerr << kProgram << ": " << con.restoreProblem() << '\n';
-    }
+    con.emplace();
+    const int status = dm::runEditor(*con, files, run);
+    con->closeShowingText();
+    closeAndSummarise(con, run);
     return status;
   } catch (const dm::Interrupted& interrupted) {
-    printSummary(run);
+    closeAndSummarise(con, run);
     // The terminal is back by now: the signal may end the program as it
     // would have without the editor.
     if (interrupted.mustRaiseAgain()) dm::endBySignal(interrupted.signal());
     return interrupted.exitStatus();
   } catch (const std::exception& error) {
-    printSummary(run);
+    closeAndSummarise(con, run);
     return report(error);
   }
 }

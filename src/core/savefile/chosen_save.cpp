@@ -58,7 +58,7 @@ void ChosenSave::makeBackup(OpenFile& save) {
         // The report below is the one that matters.
       }
     }
-    throw FileError::withMessage(path_, "back up",
+    throw FileError::withMessage(path_, kBackupOperation,
                                  "cannot back up " + path_ + " to " + backup + ": " +
                                      error.reason() + "; nothing was written");
   }

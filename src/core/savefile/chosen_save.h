@@ -21,6 +21,9 @@ struct ByteChange {
 };
 using ChangeList = std::vector<ByteChange>;
 
+// The operation of the FileError when the backup cannot be made.
+inline constexpr const char* kBackupOperation = "back up";
+
 // The bytes that differ, over all the places.
 std::size_t changedByteCount(const ChangeList& changes);
 

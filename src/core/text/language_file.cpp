@@ -3,6 +3,20 @@
 #include "core/files/file_error.h"
 
 namespace dm {
+namespace {
+
+constexpr const char* kLanguageFileName = "language.dat";
+constexpr const char* kDataSubfolder = "dunmarrow-ce";
+
+}  // namespace
+
+std::vector<std::string> languageFilePlaces(const DataPlaces& places) {
+  return dataCandidates(places, kLanguageFileName, kDataSubfolder);
+}
+
+std::string findLanguageFile(FileSystem& files, const DataPlaces& places) {
+  return findDataFile(files, places, kLanguageFileName, kDataSubfolder);
+}
 
 LanguageFile decodeLanguageFile(std::span<const std::uint8_t, kLanguageFileSize> bytes) {
   return LanguageFile{decodeTextTable(bytes.first<kTextTableSize>()),

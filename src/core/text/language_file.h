@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/data_lookup.h"
 #include "core/files/file_system.h"
 #include "core/text/text_table.h"
 
@@ -22,6 +23,12 @@ struct LanguageFile {
 
 LanguageFile decodeLanguageFile(std::span<const std::uint8_t, kLanguageFileSize> bytes);
 std::vector<std::uint8_t> encodeLanguageFile(const LanguageFile& file);
+
+// Where language.dat is looked for, in order: the places of the data lookup,
+// with the file in a folder dunmarrow-ce below each data folder.
+std::vector<std::string> languageFilePlaces(const DataPlaces& places);
+// The first of them that is there; FileError listing them all when none is.
+std::string findLanguageFile(FileSystem& files, const DataPlaces& places);
 
 // Opens the file read-only (nothing ever writes it) and reads its first 7786
 // bytes; the rest plays no part. Missing, unreadable or short: FileError.

@@ -4,10 +4,6 @@ namespace dm {
 
 void ScriptedConsole::feed(std::string_view keys) { script_.append(keys); }
 
-bool ScriptedConsole::refreshDue() {
-  return refreshEvery_ > 0 && ++refreshAsks_ % refreshEvery_ == 0;
-}
-
 void ScriptedConsole::waitForKeys() {
   if (next_ >= script_.size()) throw ScriptEnded();
   queueKey(static_cast<std::uint8_t>(script_[next_++]));

@@ -21,11 +21,6 @@ class ScriptedConsole : public ModelConsole {
   void feed(std::string_view keys);
   // Keys of the script that nothing has read yet.
   std::size_t keysLeft() const { return script_.size() - next_; }
-  // Makes every n-th refreshDue() say yes (0: never), to try long work at
-  // arbitrary refresh moments.
-  void setRefreshEvery(int n) { refreshEvery_ = n; }
-
-  bool refreshDue() override;
 
  protected:
   void waitForKeys() override;
@@ -34,8 +29,6 @@ class ScriptedConsole : public ModelConsole {
  private:
   std::string script_;
   std::size_t next_ = 0;
-  int refreshEvery_ = 0;
-  long refreshAsks_ = 0;
 };
 
 }  // namespace dm

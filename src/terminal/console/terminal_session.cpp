@@ -112,6 +112,14 @@ bool setModes(const termios& modes) { return ::tcsetattr(STDIN_FILENO, TCSADRAIN
   throw std::system_error(errno, std::generic_category(), what);
 }
 
+// The signal's own action: to stop, to end, or to be ignored.
+struct sigaction defaultAction() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  return byDefault;
+}
+
 // The modes the program needs; failing to set them leaves no usable screen.
 void requireModes(const termios& modes) {
   if (!setModes(modes)) throwSystemError("setting the terminal modes");
@@ -219,9 +227,7 @@ void throwIfEndingSignal() {
 }
 
 void endBySignal(int signal) {
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
+  const struct sigaction byDefault = defaultAction();
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal);
@@ -242,9 +248,8 @@ TerminalSession::TerminalSession() {
   try {
     oldLocale_ = std::setlocale(LC_ALL, nullptr);
     chooseLocale();
-    if (::tcgetattr(STDIN_FILENO, &shellModes_) != 0) {
-      throw std::system_error(errno, std::generic_category(), "reading the terminal modes");
-    }
+    if (::tcgetattr(STDIN_FILENO, &shellModes_) != 0)
+      throwSystemError("reading the terminal modes");
     modesSaved_ = true;
     gCrash.shellModes = shellModes_;
     gCrash.modesSaved = true;
@@ -439,9 +444,7 @@ void TerminalSession::suspend() {
   // Stopping with the program's modes is better than not stopping: the
   // shell puts its own back in any case.
   setModes(shellModes_);
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
+  const struct sigaction byDefault = defaultAction();
   struct sigaction ours {};
   requireAction(SIGTSTP, &byDefault, &ours);
   ::raise(SIGTSTP);  // the program stops here until the shell continues it
