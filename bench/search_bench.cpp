@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 // Counts what a search tells, as a screen would take it in.
 class CountingProgress final : public dm::SearchProgress {
  public:
-  void passed(std::int64_t first, std::int64_t last) override { last_ = first + last; }
+  void passed(std::int64_t, std::int64_t last) override { last_ = last; }
   void reached(std::int64_t position) override { last_ = position; }
   std::int64_t last() const { return last_; }
 

@@ -11,12 +11,12 @@ if [ "$(id -u)" -eq 0 ] && [ "${1:-}" != "--as-user" ]; then
   id "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash "$user"
   home=$(getent passwd "$user" | cut -d: -f6)
   work=$(runuser -u "$user" -- mktemp -d "$home/install-check-XXXXXX")
+  trap 'rm -rf "$work"' EXIT
   # The user builds from a copy of its own: the checkout belongs to root.
   (cd "$top" && git ls-files -z --cached --others --exclude-standard |
     tar --null --ignore-failed-read -cf - -T -) 2>/dev/null |
     runuser -u "$user" -- tar -xf - -C "$work"
   runuser -u "$user" -- env HOME="$home" bash "$work/scripts/install_check.sh" --as-user
-  rm -rf "$work"
   exit 0
 fi
 

@@ -47,8 +47,9 @@ expected=(
   usr/share/bash-completion/completions/dunmarrow-save
   usr/share/doc/dunmarrow-ce/copyright
 )
-for file in language.dat save0.sav save1.sav save2.sav save3.sav save4.sav save6.sav; do
-  expected+=("usr/share/doc/dunmarrow-ce/demo/$file")
+# The demo folder as the build made it.
+for file in "$build"/demo/*; do
+  expected+=("usr/share/doc/dunmarrow-ce/demo/$(basename "$file")")
 done
 missing=0
 for file in "${expected[@]}"; do
