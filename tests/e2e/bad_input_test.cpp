@@ -76,7 +76,9 @@ class BadInputTest : public ::testing::Test {
     Bytes bytes(size, 0x41);
     test::putTitle(bytes, title);
     for (const auto& [hero, at] : heroes) {
-      test::putBytes(bytes, at, tables_.english.heroIds[hero - 1] + tables_.english.heroMarker);
+      test::putBytes(
+          bytes, at,
+          tables_.english.heroIds[static_cast<std::size_t>(hero - 1)] + tables_.english.heroMarker);
     }
     return bytes;
   }
@@ -404,7 +406,8 @@ TEST_F(BadInputTest, SlotFiles) {
 
 TEST_F(BadInputTest, SaveContents) {
   std::vector<Row> rows;
-  for (const std::size_t size : {0, 1, 24, 27}) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{24}, std::size_t{27}}) {
     // All 0xFF: at 27 bytes the title count says 255 and no title byte follows.
     rows.push_back({std::to_string(size) + "-byte save",
                     [size](BadInputTest&) { test::writeFile("save0.sav", Bytes(size, 0xFF)); },

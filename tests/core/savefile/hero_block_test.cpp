@@ -36,7 +36,9 @@ class HeroBlockTest : public ::testing::Test {
     }
     return changed;
   }
-  std::uint8_t byteAt(int offset) const { return test::readFile("save.sav")[kBase + offset]; }
+  std::uint8_t byteAt(int offset) const {
+    return test::readFile("save.sav")[kBase + static_cast<std::size_t>(offset)];
+  }
 
   test::ScratchDir dir_;
   Bytes original_ = patterned(400);
@@ -59,7 +61,7 @@ TEST_F(HeroBlockTest, LayoutReadsTwentySixBytesAndWritesThirty) {
 TEST_F(HeroBlockTest, ReadsEachFieldFromItsPlace) {
   load();
   const HeroRecord& r = hero_.read;
-  auto at = [&](int offset) { return original_[kBase + offset]; };
+  auto at = [&](int offset) { return original_[kBase + static_cast<std::size_t>(offset)]; };
   EXPECT_EQ(r.magicPoints, at(45));
   EXPECT_EQ(r.level, at(49) + 1);
   EXPECT_EQ(r.skillPoints, at(57));

@@ -115,7 +115,7 @@ TEST_F(HeroLocatorTest, LeadScanTriesOnlyTheFirstPositionForKeysOfThirtyBytesOrM
 }
 
 TEST_F(HeroLocatorTest, LeadScanTriesNothingInFilesShorterThanThirtyBytes) {
-  for (std::size_t size : {0, 1, 29}) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{29}}) {
     save(Bytes(size, 0));
     restart();
     lead();

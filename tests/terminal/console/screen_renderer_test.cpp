@@ -14,7 +14,7 @@ struct FakeTerminal : CellSink {
   int row = 0;
 
   void drawCell(int c, int r, const Cell& cell) override {
-    cells[(r - 1) * kColumns + c - 1] = cell;
+    cells[static_cast<std::size_t>((r - 1) * kColumns + c - 1)] = cell;
   }
   void placeCursor(int c, int r) override {
     column = c;
@@ -23,7 +23,8 @@ struct FakeTerminal : CellSink {
   bool shows(const Screen& model) const {
     for (int r = 1; r <= kRows; ++r) {
       for (int c = 1; c <= kColumns; ++c) {
-        if (!(cells[(r - 1) * kColumns + c - 1] == model.at(c, r))) return false;
+        if (!(cells[static_cast<std::size_t>((r - 1) * kColumns + c - 1)] == model.at(c, r)))
+          return false;
       }
     }
     return column == model.column() && row == model.row();

@@ -75,7 +75,7 @@ TEST_F(MoneyEditorTest, LaterVisitsShowTheKeptBalanceWithoutReadingTheFile) {
   test::writeFile("save.sav", save);
   visit("-1\r");
   Bytes now = test::readFile("save.sav");
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(now[kMarkerAt + 16 + k], 0xFF);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(now[kMarkerAt + 16 + k], 0xFF);
   test::writeFile("save.sav", Bytes(20000, 0));  // the field is not read again
   visit("7\r");
   EXPECT_TRUE(shows(screen(), 5, 10, "Stored: -1", Colour::kDarkGrey));
