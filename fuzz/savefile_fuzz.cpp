@@ -207,15 +207,14 @@ class Run {
     // Key 9 of the editor used earlier in the run, or not.
     const std::int32_t talent = (op.x & 8) != 0 ? kTalentGranted : 0;
 
-    HeroEdit edit;
-    edit.read.talent = talent;
-    readHero(files_, kSave, base, edit);
-    DM_FUZZ_CHECK(edit.read == test::referenceReadHero(model_, base, talent));
-    DM_FUZZ_CHECK(edit.edited == edit.read);
+    // The talent is never read: it is what the run granted.
+    HeroRecord read = readHero(files_, kSave, base);
+    read.talent = talent;
+    DM_FUZZ_CHECK(read == test::referenceReadHero(model_, base, talent));
 
     // Unchanged: nothing changes but the talent's two places, once granted.
     ChosenSave save(files_, kSave);
-    const ChangeList unchanged = writeHero(save, base, edit.edited);
+    const ChangeList unchanged = writeHero(save, base, read);
     const Bytes after = readFile(path_);
     DM_FUZZ_CHECK(after.size() == model_.size());
     for (std::size_t k = 0; k < after.size(); ++k) {
@@ -224,12 +223,12 @@ class Run {
       DM_FUZZ_CHECK(after[k] == model_[k] || (talentByte && talent != 0));
     }
     for (const ByteChange& change : unchanged) DM_FUZZ_CHECK(change.field == "talent");
-    test::referenceWriteHero(model_, base, edit.edited);
+    test::referenceWriteHero(model_, base, read);
     DM_FUZZ_CHECK(after == model_);
 
     if (op.y == 0) return;
     std::minstd_rand edits(op.y);
-    HeroRecord& r = edit.edited;
+    HeroRecord r = read;
     for (const test::ReferencePlace& place : test::kReferencePlaces) {
       if (edits() % 2 == 0) r.*place.field = static_cast<std::int16_t>(edits());
     }
@@ -244,10 +243,9 @@ class Run {
     for (std::size_t k = 0; k < model_.size(); ++k) differing += model_[k] != before[k] ? 1 : 0;
     DM_FUZZ_CHECK(changedByteCount(changes) == differing);
 
-    HeroEdit again;
-    again.read.talent = talent;
-    readHero(files_, kSave, base, again);
-    DM_FUZZ_CHECK(again.read == test::referenceReadHero(model_, base, talent));
+    HeroRecord again = readHero(files_, kSave, base);
+    again.talent = talent;
+    DM_FUZZ_CHECK(again == test::referenceReadHero(model_, base, talent));
   }
 
   // Once the field is known, a new balance goes into its four bytes and

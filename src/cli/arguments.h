@@ -1,5 +1,6 @@
-// The command line of dunmarrow-save: global options, a command, its
-// operands and its own options.
+// The command line of dunmarrow-save as parsed: the global options, the
+// command, its operands and its own options. Which options there are, and
+// which command takes which, is the command table's (command_table.h).
 #pragma once
 
 #include <optional>
@@ -18,10 +19,14 @@ class UsageError : public std::runtime_error {
 
 struct Invocation {
   std::string folder = ".";  // --dir
-  std::string language = "en";
+  std::string language;      // --lang; the first language of the table when not given
   bool json = false;
   bool help = false;
   bool version = false;
+  // The hidden lists that the completion and the tests ask for.
+  bool listCommands = false;
+  bool listOptions = false;
+  bool listFields = false;
   std::string command;
   std::vector<std::string> operands;
   // Options of the commands that write.
@@ -30,13 +35,12 @@ struct Invocation {
   bool grantTalent = false;
   std::optional<std::string> newBalance;   // money --set
   std::optional<std::string> findBalance;  // money --find
+  // The options given, as the command line spelled them ("--set"), to be
+  // checked against the command.
+  std::vector<std::string> optionsGiven;
 };
 
 // Throws UsageError for an option it does not know or one without its value.
 Invocation parseInvocation(std::span<const std::string> args);
-
-// Refuses what the command does not take: options of other commands, the
-// wrong number of operands.
-void checkInvocation(const Invocation& invocation);
 
 }  // namespace dm

@@ -1,5 +1,6 @@
 #include "cli/hero_report.h"
 
+#include "core/savefile/hero_block.h"
 #include "core/savefile/hero_locator.h"
 #include "core/savefile/search_progress.h"
 #include "core/text/cp866.h"
@@ -22,10 +23,57 @@ HeroReport SaveSearches::hero(int hero) {
   }
   report.position = search_.hero(hero);
   if (!report.position.found()) return report;
-  report.base = heroBlockBaseAt(table_, hero, report.position.position());
-  readHero(files_, path_, report.base, report.edit);
-  applyLevelRule(table_, hero, report.edit, report.level);
+  report.base = heroBlockBase(table_, hero, report.position.position());
+  report.session.emplace(table_, hero, readHero(files_, path_, report.base));
   return report;
+}
+
+HeroReport SaveSearches::foundHero(int hero) {
+  HeroReport report = this->hero(hero);
+  if (!report.session) {
+    throw UsageError("hero " + std::to_string(hero) + " " + report.name + " is not found in " +
+                     path_);
+  }
+  return report;
+}
+
+std::vector<const HeroField*> reportedFields() {
+  std::vector<const HeroField*> fields;
+  for (const FieldRole role : {FieldRole::kEditable, FieldRole::kDerived}) {
+    for (const HeroField& field : heroFields()) {
+      if (field.role == role) fields.push_back(&field);
+    }
+  }
+  return fields;
+}
+
+std::int64_t reportedValue(const HeroEditSession& session, const HeroField& field) {
+  return field.role == FieldRole::kEditable ? session.readValue(field) : session.editedValue(field);
+}
+
+Json heroJson(const HeroReport& report) {
+  Json hero = {{"hero", report.hero}, {"name", report.name}, {"found", report.position.found()}};
+  if (!report.session) {
+    hero["position"] = nullptr;
+    hero["base"] = nullptr;
+    return hero;
+  }
+  hero["position"] = report.position.position();
+  hero["base"] = report.base;
+  // The values read under "values", what the level rule derives beside them.
+  Json read = Json::object();
+  for (const HeroField* field : reportedFields()) {
+    if (field->role == FieldRole::kEditable) {
+      read[snakeName(*field)] = reportedValue(*report.session, *field);
+    }
+  }
+  hero["values"] = read;
+  for (const HeroField* field : reportedFields()) {
+    if (field->role != FieldRole::kEditable) {
+      hero[snakeName(*field)] = reportedValue(*report.session, *field);
+    }
+  }
+  return hero;
 }
 
 }  // namespace dm

@@ -1,5 +1,5 @@
-// What dunmarrow-save tells of heroes and saves, built from the core's
-// searches in the order the editor makes them.
+// What dunmarrow-save tells of heroes, built from the core's searches in the
+// order the editor makes them and from the edit session the editor opens.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/tool_run.h"
 #include "core/files/file_system.h"
-#include "core/rules/level_rule.h"
-#include "core/savefile/hero_block.h"
+#include "core/rules/hero_edit_session.h"
 #include "core/savefile/search_state.h"
 #include "core/text/text_table.h"
 
@@ -20,8 +20,9 @@ struct HeroReport {
   std::string name;  // UTF-8
   HeroPosition position;
   std::int64_t base = 0;  // of the block; found heroes only
-  HeroEdit edit;          // read, and as the editor's first pass derives it
-  LevelState level;
+  // The hero as the editor opens it: the values read and what the level
+  // rule derives from them. Found heroes only.
+  std::optional<HeroEditSession> session;
 };
 
 // The searches of a fresh run of the editor on one save: the lead hero scan
@@ -31,9 +32,11 @@ class SaveSearches {
   SaveSearches(FileSystem& files, std::string path, const TextTable& table);
 
   // Finds the hero as the editor does when it is chosen next, and reads it
-  // when it is found: its values, and the level, next level and points the
-  // editor shows when it opens the hero.
+  // when it is found.
   HeroReport hero(int hero);
+  // The same for a hero that must be there: one the save does not hold is a
+  // usage error.
+  HeroReport foundHero(int hero);
 
   SearchState& search() { return search_; }
 
@@ -43,5 +46,13 @@ class SaveSearches {
   const TextTable& table_;
   SearchState search_;
 };
+
+// The values every output lists for a found hero, by their fields: the
+// editable ones as read, then the derived ones.
+std::vector<const HeroField*> reportedFields();
+std::int64_t reportedValue(const HeroEditSession& session, const HeroField& field);
+
+// The hero as "heroes" and "show" give it in JSON.
+Json heroJson(const HeroReport& report);
 
 }  // namespace dm

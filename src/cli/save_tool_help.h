@@ -1,12 +1,19 @@
-// The help texts of dunmarrow-save.
+// The help texts of dunmarrow-save, made from the command table, the field
+// table and the languages.
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "cli/command_table.h"
 
 namespace dm {
 
-// The program's help, or a command's (empty command: the program's).
-std::string saveToolHelp(std::string_view command);
+std::string programHelp();
+std::string commandHelp(const Command& command);
+
+// The text wrapped to lines of at most width characters, each after indent
+// blanks (the first after firstIndent).
+std::string wrapped(std::string_view text, std::size_t firstIndent, std::size_t indent,
+                    std::size_t width = 80);
 
 }  // namespace dm

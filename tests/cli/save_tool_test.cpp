@@ -238,7 +238,13 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
       {{"frobnicate"}, 2, "unknown command frobnicate"},
       {{"set", "1", "2", "life=9", "--force"}, 2, "unknown option --force"},
       {{"show", "1"}, 2, "show takes 2 operands, not 1"},
-      {{"show", "1", "2", "--dry-run"}, 2, "--dry-run, --backup and --grant-talent are options of"},
+      {{"show", "1", "2", "--dry-run"},
+       2,
+       "show does not take --dry-run (an option of set and money)"},
+      {{"money", "1", "--dry-run"}, 2, "money takes --dry-run and --backup only with --set"},
+      {{"money", "1", "--backup"}, 2, "money takes --dry-run and --backup only with --set"},
+      {{"money", "1", "--grant-talent"}, 2, "money does not take --grant-talent"},
+      {{"slots", "--json=yes"}, 2, "--json takes no value"},
       {{"--lang", "de", "slots"}, 2, "--lang takes en or ru, not de"},
   };
   std::map<std::string, std::pair<Bytes, std::pair<std::int64_t, std::int64_t>>> before;

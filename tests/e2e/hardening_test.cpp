@@ -170,8 +170,8 @@ class HardeningTest : public ::testing::Test {
   std::set<std::size_t> blockBytes(int hero, std::size_t key) const {
     const std::size_t base = test::blockBaseAt(tables_.english, hero, key);
     std::set<std::size_t> bytes;
-    for (const HeroBlockPlace& place : heroBlockLayout()) {
-      for (int k = 0; k < place.width; ++k)
+    for (const HeroBlockPlace& place : heroBlockPlaces()) {
+      for (int k = 0; k < place.width(); ++k)
         bytes.insert(base + static_cast<std::size_t>(place.offset + k));
     }
     return bytes;

@@ -23,7 +23,7 @@ inline Bytes heroSave(const TextTable& table, std::size_t size,
 
 // Where the block of a hero whose key stands at keyAt begins.
 inline std::size_t blockBaseAt(const TextTable& table, int hero, std::size_t keyAt) {
-  return static_cast<std::size_t>(heroBlockBaseAt(table, hero, static_cast<std::int64_t>(keyAt)));
+  return static_cast<std::size_t>(heroBlockBase(table, hero, static_cast<std::int64_t>(keyAt)));
 }
 
 }  // namespace dm::test

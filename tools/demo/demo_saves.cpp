@@ -13,6 +13,7 @@
 #include "core/savefile/save_slots.h"
 #include "core/savefile/slot_catalogue.h"
 #include "core/text/cp866.h"
+#include "core/text/languages.h"
 
 namespace dm {
 namespace {
@@ -254,34 +255,35 @@ HeroRecord heroValues(const TextTable& table, int hero, const SlotPlan& plan, Rn
   r.skillPoints =
       narrow(rng.between(0, table.pointsPerLevel[index] > 0 ? table.pointsPerLevel[index] : 3));
   const std::array<int, 8> a = attributesFor(level, rng);
-  const std::array<std::int16_t HeroRecord::*, 8> main = {
-      &HeroRecord::life,     &HeroRecord::wisdom,   &HeroRecord::morale,    &HeroRecord::accuracy,
-      &HeroRecord::strength, &HeroRecord::reaction, &HeroRecord::dexterity, &HeroRecord::drive};
-  for (std::size_t k = 0; k < main.size(); ++k) r.*main[k] = narrow(a[k]);
+  std::size_t next = 0;
+  for (const HeroField& field : heroFields()) {
+    if (field.current != nullptr) setMember(r, *field.member, a.at(next++));
+  }
   r.spellResist = narrow(rng.between(0, 5 * level));
   r.fireResist = narrow(rng.between(0, 5 * level));
   r.shockResist = narrow(rng.between(0, 5 * level));
   return r;
 }
 
+// The main attribute whose current value lies at a place of the block.
+const HeroField& attributeOf(const HeroField& current) {
+  for (const HeroField& field : heroFields()) {
+    if (field.current != nullptr && *current.member == HeroMember(field.current)) return field;
+  }
+  throw std::logic_error("a current value of no attribute");
+}
+
 // The current values, drawn in the order the block stores them (drive
 // before dexterity), so that the demo saves stay as they always were.
 void currentValues(HeroRecord& r, Rng& rng) {
-  const std::array<std::pair<std::int16_t HeroRecord::*, std::int16_t HeroRecord::*>, 8> pairs = {{
-      {&HeroRecord::life, &HeroRecord::currentLife},
-      {&HeroRecord::wisdom, &HeroRecord::currentWisdom},
-      {&HeroRecord::morale, &HeroRecord::currentMorale},
-      {&HeroRecord::accuracy, &HeroRecord::currentAccuracy},
-      {&HeroRecord::strength, &HeroRecord::currentStrength},
-      {&HeroRecord::reaction, &HeroRecord::currentReaction},
-      {&HeroRecord::drive, &HeroRecord::currentDrive},
-      {&HeroRecord::dexterity, &HeroRecord::currentDexterity},
-  }};
-  for (std::size_t k = 0; k < pairs.size(); ++k) {
-    const int value = r.*pairs[k].first;
+  bool first = true;
+  for (const HeroBlockPlace& place : heroBlockPlaces()) {
+    if (place.field->role != FieldRole::kCurrent) continue;
+    const auto value = static_cast<int>(memberValue(r, *attributeOf(*place.field).member));
     const int loss =
-        k == 0 ? rng.between(0, value / 3) : (rng.between(0, 3) == 0 ? rng.between(1, 3) : 0);
-    r.*pairs[k].second = narrow(value - loss);
+        first ? rng.between(0, value / 3) : (rng.between(0, 3) == 0 ? rng.between(1, 3) : 0);
+    setMember(r, *place.field->member, value - loss);
+    first = false;
   }
 }
 
@@ -296,8 +298,8 @@ Bytes heroRecord(const TextTable& table, int hero, const SlotPlan& plan, Rng& rn
   appendLe(record, 0, 2);  // length of what follows, set below
   appendLe(record, 2, 2);  // record format
   appendLe(record, static_cast<std::uint32_t>(hero), 2);
-  const auto base = static_cast<std::size_t>(heroBlockBase(0, key.size()));
-  record.resize(base + kHeroBlockSize, 0);
+  const auto base = static_cast<std::size_t>(blockBaseBehindKey(0, key.size()));
+  record.resize(base + heroBlockSize(), 0);
   auto put = [&](std::size_t offset, int value) {
     record[base + offset] = static_cast<std::uint8_t>(value);
   };
@@ -314,7 +316,7 @@ Bytes heroRecord(const TextTable& table, int hero, const SlotPlan& plan, Rng& rn
   put(kCarriedAt, rng.between(0, 60));
   currentValues(values, rng);
   // No talent granted: its two places stay 0.
-  encodeHeroBlock(values, std::span(record).subspan(base, kHeroBlockSize));
+  encodeHeroBlock(values, std::span(record).subspan(base, heroBlockSize()));
 
   // The pack: item numbers and counts.
   const int items = rng.between(3, 55);
@@ -438,19 +440,22 @@ std::vector<DemoSave> makeDemoSaves(const TextTable& table) {
 std::vector<std::string> emptyDemoSlots() { return {slotFileName(6), slotFileName(8)}; }
 
 std::vector<std::string> gameDataDifferences(const LanguageFile& tables) {
-  const TextTable& ru = tables.russian;
-  const TextTable& en = tables.english;
+  const Language& first = languages()[0];
+  const Language& second = languages()[1];
+  const TextTable& a = tableOf(tables, first);
+  const TextTable& b = tableOf(tables, second);
   std::vector<std::string> differences;
   const auto compare = [&](bool same, std::string_view field) {
-    if (!same)
-      differences.push_back("ru." + std::string(field) + " differs from en." + std::string(field));
+    if (same) return;
+    differences.push_back(std::string(first.code) + "." + std::string(field) + " differs from " +
+                          std::string(second.code) + "." + std::string(field));
   };
-  compare(ru.heroCount == en.heroCount, "hn");
-  compare(ru.pointsPerLevel == en.pointsPerLevel, "spts");
-  compare(ru.heroIds == en.heroIds, "id");
-  compare(ru.heroMarker == en.heroMarker && ru.moneyMarker == en.moneyMarker, "marker");
-  compare(ru.slotFiles == en.slotFiles, "saves");
-  compare(ru.levelThresholds == en.levelThresholds, "lcap");
+  compare(a.heroCount == b.heroCount, "hn");
+  compare(a.pointsPerLevel == b.pointsPerLevel, "spts");
+  compare(a.heroIds == b.heroIds, "id");
+  compare(a.heroMarker == b.heroMarker && a.moneyMarker == b.moneyMarker, "marker");
+  compare(a.slotFiles == b.slotFiles, "saves");
+  compare(a.levelThresholds == b.levelThresholds, "lcap");
   return differences;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/files/whole_file.h"
 #include "core/text/language_file.h"
+#include "core/text/languages.h"
 #include "demo/demo_saves.h"
 
 namespace {
@@ -25,7 +26,8 @@ int run(const std::filesystem::path& language, const std::filesystem::path& fold
     std::cerr << "dunmarrow-demo: the demo saves need the same game data in both tables\n";
     return 1;
   }
-  const auto saves = dm::makeDemoSaves(tables.english);
+  // Both tables hold the same game data (checked above): the first language's makes them.
+  const auto saves = dm::makeDemoSaves(dm::tableOf(tables, dm::languages().front()));
   std::filesystem::create_directories(folder);
   dm::writeWholeFile((folder / "language.dat").string(), bytes);
   for (const auto& save : saves) dm::writeWholeFile((folder / save.file).string(), save.bytes);

@@ -8,6 +8,7 @@
 #include "core/files/whole_file.h"
 #include "core/rules/table_check.h"
 #include "core/text/language_file.h"
+#include "core/text/languages.h"
 #include "lang/language_toml.h"
 
 namespace dm {
@@ -57,9 +58,9 @@ int build(const std::string& source, const std::string& output, std::ostream& er
   }
   // The editor runs with an inconsistent table too, so these do not stop
   // the build; check reports them as well.
-  for (const auto& [table, prefix] :
-       {std::pair{&reading.tables.russian, "ru"}, std::pair{&reading.tables.english, "en"}}) {
-    for (const std::string& breach : tableBreaches(*table, prefix)) {
+  for (const Language* language : languagesInFileOrder()) {
+    for (const std::string& breach :
+         tableBreaches(tableOf(reading.tables, *language), language->code)) {
       err << "warning: " << breach << "\n";
     }
   }
@@ -89,10 +90,12 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
   const auto bytes = readBytes(path, err);
   if (!bytes) return 1;
   if (!longEnough(path, *bytes, out)) return 1;
-  const std::span<const std::uint8_t> all(*bytes);
-  auto breaches = rawTableBreaches(all.first<kTextTableSize>(), "ru");
-  const auto english = rawTableBreaches(all.subspan<kTextTableSize, kTextTableSize>(), "en");
-  breaches.insert(breaches.end(), english.begin(), english.end());
+  const std::span<const std::uint8_t, kLanguageFileSize> all(bytes->data(), kLanguageFileSize);
+  std::vector<std::string> breaches;
+  for (const Language* language : languagesInFileOrder()) {
+    const auto found = rawTableBreaches(tableBytes(all, *language), language->code);
+    breaches.insert(breaches.end(), found.begin(), found.end());
+  }
   for (const std::string& breach : breaches) out << breach << "\n";
   if (!breaches.empty()) return 1;
   out << path << ": OK, both tables are consistent";

@@ -10,8 +10,10 @@
 #include <set>
 #include <type_traits>
 
+#include "core/rules/hero_fields.h"
 #include "core/savefile/save_slots.h"
 #include "core/text/cp866.h"
+#include "core/text/languages.h"
 #include "core/text/utf8.h"
 
 namespace dm {
@@ -87,35 +89,39 @@ std::string_view fieldComment(std::string_view name) {
   return {};
 }
 
-constexpr std::array<std::string_view, 17> kParamRoles = {
-    "row of life, key 1",    "row of wis, key 2",     "row of mor, key 3",
-    "row of acc, key 4",     "row of strn, key 5",    "row of reac, key 6",
-    "row of dex, key 7",     "row of drv, key 8",     "action of key 9",
-    "row of sr in %, key A", "row of er in %, key B", "row of fr in %, key C",
-    "row of mp, key D",      "row of exp, key E",     "line of the next level's experience",
-    "line of the level",     "line of the points",
-};
+// The field whose label (or prompt) is parameter k of the table, counted
+// from 1; nullptr for none.
+const HeroField* fieldWith(int HeroField::*which, int k) {
+  for (const HeroField& field : heroFields()) {
+    if (field.*which == k) return &field;
+  }
+  return nullptr;
+}
 
-// Prompts 13 and 14 lie crosswise to labels 13 and 14.
-constexpr std::array<std::string_view, 17> kNparamRoles = {
-    "prompt for life, key 1",
-    "prompt for wis, key 2",
-    "prompt for mor, key 3",
-    "prompt for acc, key 4",
-    "prompt for strn, key 5",
-    "prompt for reac, key 6",
-    "prompt for dex, key 7",
-    "prompt for drv, key 8",
-    "not shown",
-    "prompt for sr, key A",
-    "prompt for er, key B",
-    "prompt for fr, key C",
-    "prompt for exp, key E",
-    "prompt for mp, key D",
-    "not shown",
-    "not shown",
-    "not shown",
-};
+std::string keyNote(const HeroField& field) { return ", key " + std::string(1, field.key); }
+
+// What the parameter editor shows label k for.
+std::string labelRole(int k) {
+  const HeroField* field = fieldWith(&HeroField::label, k);
+  if (field == nullptr) return "not shown";
+  switch (field->role) {
+    case FieldRole::kTalent:
+      return "action of key " + std::string(1, field->key);
+    case FieldRole::kDerived:
+      return "line of " + std::string(field->name);
+    default:
+      return "row of " + std::string(field->name) + (field->percent ? " in %" : "") +
+             keyNote(*field);
+  }
+}
+
+// What the parameter editor asks for with prompt k. Prompts 13 and 14 lie
+// crosswise to labels 13 and 14.
+std::string promptRole(int k) {
+  const HeroField* field = fieldWith(&HeroField::prompt, k);
+  if (field == nullptr) return "not shown";
+  return "prompt for " + std::string(field->name) + keyNote(*field);
+}
 
 std::string slotComment(std::size_t k) {
   const int slot = static_cast<int>(k);
@@ -128,8 +134,8 @@ std::string elementComment(std::string_view name, std::size_t k) {
   if (name == "lcap") {
     return k < 13 ? "level " + std::to_string(k + 1) + " begins" : "upper bound of level 13";
   }
-  if (name == "param") return std::string(kParamRoles[k - 1]);
-  if (name == "nparam") return std::string(kNparamRoles[k - 1]);
+  if (name == "param") return labelRole(static_cast<int>(k));
+  if (name == "nparam") return promptRole(static_cast<int>(k));
   if (name == "saves") return slotComment(k);
   if (name == "copyright") return "row " + std::to_string(k + 2);
   if (name == "marker") return k == 1 ? "follows every hero identifier" : "marks the money";
@@ -415,8 +421,9 @@ class Reader {
 
 std::string languageToToml(const LanguageFile& file) {
   std::string out(kPreamble);
-  writeTable(out, file.russian, "ru");
-  writeTable(out, file.english, "en");
+  for (const Language* language : languagesInFileOrder()) {
+    writeTable(out, tableOf(file, *language), language->code);
+  }
   return out;
 }
 
@@ -432,18 +439,19 @@ TomlReading languageFromToml(std::string_view text, std::string_view sourceName)
     return reading;
   }
   Reader reader(sourceName, reading.errors);
-  const std::array<std::pair<const char*, TextTable*>, 2> tables = {
-      {{"ru", &reading.tables.russian}, {"en", &reading.tables.english}}};
-  for (const auto& [key, table] : tables) {
+  for (const Language* language : languagesInFileOrder()) {
+    const std::string key(language->code);
     const toml::node* node = root.get(key);
     if (node == nullptr || !node->is_table()) {
       reader.fail(node != nullptr ? *node : root, key, node ? "not a table" : "missing");
     } else {
-      reader.readTable(*node->as_table(), key, *table);
+      reader.readTable(*node->as_table(), key, tableOf(reading.tables, *language));
     }
   }
   for (const auto& [key, value] : root) {
-    if (key != "ru" && key != "en") reader.fail(value, std::string(key.str()), "unknown table");
+    if (languageOfCode(key.str()) == nullptr) {
+      reader.fail(value, std::string(key.str()), "unknown table");
+    }
   }
   return reading;
 }

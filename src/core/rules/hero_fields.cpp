@@ -6,63 +6,155 @@
 namespace dm {
 namespace {
 
+using R = HeroRecord;
+
 // The save keeps the one-byte fields in one byte each.
 constexpr std::int64_t kByteMax = 255;
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
+// The two blocks of the parameter editor: keys 1 to 8 down the left one,
+// A to E and the derived lines down the right one.
+constexpr int kLeftColumn = 8;
+constexpr int kRightColumn = 40;
+
+HeroField mainAttribute(std::string_view name, std::int16_t R::*member, std::int16_t R::*current,
+                        int offset, int number) {
+  return {.name = name,
+          .member = member,
+          .offsets = {offset},
+          .width = 1,
+          .key = static_cast<char>('0' + number),
+          .min = 0,
+          .max = kByteMax,
+          .current = current,
+          .label = number,
+          .prompt = number,
+          .row = 9 + number,
+          .column = kLeftColumn};
+}
+
+HeroField currentValue(std::string_view name, std::int16_t R::*member, int offset) {
+  return {
+      .name = name, .role = FieldRole::kCurrent, .member = member, .offsets = {offset}, .width = 1};
+}
+
+// The right block's rows 10 to 14: keys A to E. The prompts of D and E lie
+// crosswise to their labels, as the language file has them.
+HeroField rightField(std::string_view name, HeroMember member, int offset, int width, char key,
+                     int prompt) {
+  const int row = 10 + (key - 'A');
+  return {.name = name,
+          .member = member,
+          .offsets = {offset},
+          .width = width,
+          .key = key,
+          .min = width == 4 ? kInt32Min : 0,
+          .max = width == 4 ? kInt32Max : kByteMax,
+          .label = row,
+          .prompt = prompt,
+          .row = row,
+          .column = kRightColumn,
+          .percent = key <= 'C'};
+}
+
+// The derived lines, rows 15 to 17 of the right block.
+HeroField derivedValue(std::string_view name, std::optional<HeroMember> member, int offset,
+                       int storedBias, int row) {
+  return {.name = name,
+          .role = FieldRole::kDerived,
+          .member = member,
+          .offsets = {offset},
+          .width = offset == 0 ? 0 : 1,
+          .storedBias = storedBias,
+          .label = row,
+          .row = row,
+          .column = kRightColumn};
+}
+
+std::vector<HeroField> makeTable() {
+  return {
+      mainAttribute("life", &R::life, &R::currentLife, 61, 1),
+      mainAttribute("wisdom", &R::wisdom, &R::currentWisdom, 65, 2),
+      mainAttribute("morale", &R::morale, &R::currentMorale, 69, 3),
+      mainAttribute("accuracy", &R::accuracy, &R::currentAccuracy, 73, 4),
+      mainAttribute("strength", &R::strength, &R::currentStrength, 77, 5),
+      mainAttribute("reaction", &R::reaction, &R::currentReaction, 81, 6),
+      mainAttribute("dexterity", &R::dexterity, &R::currentDexterity, 85, 7),
+      mainAttribute("drive", &R::drive, &R::currentDrive, 89, 8),
+      // The resistances stand in another order in the save than on the screen.
+      rightField("spell-resist", &R::spellResist, 93, 1, 'A', 10),
+      rightField("shock-resist", &R::shockResist, 101, 1, 'B', 11),
+      rightField("fire-resist", &R::fireResist, 97, 1, 'C', 12),
+      rightField("magic-points", &R::magicPoints, 45, 1, 'D', 14),
+      rightField("experience", &R::experience, 53, 4, 'E', 13),
+      derivedValue("level", &R::level, 49, 1, 16),
+      derivedValue("next-level", std::nullopt, 0, 0, 15),
+      derivedValue("skill-points", &R::skillPoints, 57, 0, 17),
+      {.name = "talent",
+       .role = FieldRole::kTalent,
+       .member = &R::talent,
+       .offsets = {43, 143},
+       .width = 2,
+       .key = '9',
+       .label = 9,
+       .row = 18,
+       .column = kLeftColumn},
+      currentValue("current-life", &R::currentLife, 109),
+      currentValue("current-wisdom", &R::currentWisdom, 113),
+      currentValue("current-morale", &R::currentMorale, 117),
+      currentValue("current-accuracy", &R::currentAccuracy, 121),
+      currentValue("current-strength", &R::currentStrength, 125),
+      currentValue("current-reaction", &R::currentReaction, 129),
+      // Drive before dexterity here, the other way round among the attributes.
+      currentValue("current-drive", &R::currentDrive, 133),
+      currentValue("current-dexterity", &R::currentDexterity, 137),
+  };
+}
+
 char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+const HeroField* firstWhere(bool (*wanted)(const HeroField&, std::string_view),
+                            std::string_view what) {
+  const auto& fields = heroFields();
+  const auto found = std::find_if(fields.begin(), fields.end(),
+                                  [&](const HeroField& f) { return wanted(f, what); });
+  return found == fields.end() ? nullptr : &*found;
+}
 
 }  // namespace
 
 const std::vector<HeroField>& heroFields() {
-  using R = HeroRecord;
-  static const std::vector<HeroField> fields = {
-      {"life", '1', &R::life, &R::currentLife, 0, kByteMax},
-      {"wisdom", '2', &R::wisdom, &R::currentWisdom, 0, kByteMax},
-      {"morale", '3', &R::morale, &R::currentMorale, 0, kByteMax},
-      {"accuracy", '4', &R::accuracy, &R::currentAccuracy, 0, kByteMax},
-      {"strength", '5', &R::strength, &R::currentStrength, 0, kByteMax},
-      {"reaction", '6', &R::reaction, &R::currentReaction, 0, kByteMax},
-      {"dexterity", '7', &R::dexterity, &R::currentDexterity, 0, kByteMax},
-      {"drive", '8', &R::drive, &R::currentDrive, 0, kByteMax},
-      {"spell-resist", 'A', &R::spellResist, nullptr, 0, kByteMax},
-      {"shock-resist", 'B', &R::shockResist, nullptr, 0, kByteMax},
-      {"fire-resist", 'C', &R::fireResist, nullptr, 0, kByteMax},
-      {"magic-points", 'D', &R::magicPoints, nullptr, 0, kByteMax},
-      {"experience", 'E', &R::experience, nullptr, kInt32Min, kInt32Max},
-  };
+  static const std::vector<HeroField> fields = makeTable();
   return fields;
 }
 
 const HeroField* heroFieldOfKey(char key) {
-  const auto& fields = heroFields();
-  const auto found = std::find_if(fields.begin(), fields.end(),
-                                  [&](const HeroField& f) { return f.key == upperCase(key); });
-  return found == fields.end() ? nullptr : &*found;
+  const char wanted[] = {upperCase(key), '\0'};
+  return firstWhere(
+      [](const HeroField& f, std::string_view k) { return f.key != 0 && f.key == k[0]; },
+      std::string_view(wanted, 1));
+}
+
+const HeroField* heroFieldNamed(std::string_view name) {
+  return firstWhere([](const HeroField& f, std::string_view n) { return f.name == n; }, name);
 }
 
 const HeroField* findHeroField(std::string_view nameOrKey) {
-  if (nameOrKey.size() == 1) return heroFieldOfKey(nameOrKey[0]);
-  const auto& fields = heroFields();
-  const auto found = std::find_if(fields.begin(), fields.end(),
-                                  [&](const HeroField& f) { return f.name == nameOrKey; });
-  return found == fields.end() ? nullptr : &*found;
+  const HeroField* field =
+      nameOrKey.size() == 1 ? heroFieldOfKey(nameOrKey[0]) : heroFieldNamed(nameOrKey);
+  return field != nullptr && field->role == FieldRole::kEditable ? field : nullptr;
 }
 
-std::int64_t fieldValue(const HeroRecord& record, const HeroField& field) {
-  return memberValue(record, field.member);
+std::string snakeName(const HeroField& field) {
+  std::string out(field.name);
+  std::replace(out.begin(), out.end(), '-', '_');
+  return out;
 }
 
 void setField(HeroRecord& record, const HeroField& field, std::int64_t value) {
-  setMember(record, field.member, value);
+  setMember(record, *field.member, value);
   if (field.current != nullptr) record.*field.current = static_cast<std::int16_t>(value);
-}
-
-std::string snakeCase(std::string_view name) {
-  std::string out(name);
-  std::replace(out.begin(), out.end(), '-', '_');
-  return out;
 }
 
 }  // namespace dm

@@ -1,41 +1,82 @@
-// The values of a hero that a player may change: their names, the keys of
-// the editor that change them, the range the save can keep, and the current
-// value that follows each main attribute.
+// Every value of a hero that the programs name, in one table: what it is
+// called, where the save keeps it, which key of the editor changes it and
+// the range it takes, and where the parameter editor shows it. The block
+// codec, the editor's screen, the command line and the language tool's
+// notes all take their facts from here; adding a field is adding a row.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "core/savefile/hero_block.h"
+#include "core/rules/hero_record.h"
 
 namespace dm {
 
-struct HeroField {
-  std::string_view name;  // "spell-resist"
-  char key;               // the editor's key: '1' to '8', 'A' to 'E'
-  HeroMember member;
-  std::int16_t HeroRecord::*current;  // set with it; nullptr for none
-  std::int64_t min;
-  std::int64_t max;
+enum class FieldRole {
+  kEditable,  // the player sets it, with an editor key or by its name
+  kDerived,   // the level rule derives it from the experience; shown, never set
+  kCurrent,   // follows its main attribute; never shown
+  kTalent,    // granted by key 9; written to the save, never read from it
 };
 
-// In the order of the editor's keys.
+struct HeroField {
+  std::string_view name;  // "spell-resist", as the command line takes it
+  FieldRole role = FieldRole::kEditable;
+  // Its place in the record; none for the next level's experience, which
+  // only the level rule knows.
+  std::optional<HeroMember> member;
+
+  // Where the save keeps it, counted from the block's base: one place, or
+  // two for the talent (0: no place), each `width` bytes: 1 the low byte,
+  // 2 the low 16 bits, 4 all 32 bits. storedBias is taken off before it is
+  // stored (the save counts the level from 0).
+  std::array<int, 2> offsets{};
+  int width = 0;
+  int storedBias = 0;
+
+  // Editable fields: the editor's key and the range the save can keep.
+  char key = 0;
+  std::int64_t min = 0;
+  std::int64_t max = 0;
+  // The current value a main attribute takes along; nullptr for none.
+  std::int16_t HeroRecord::*current = nullptr;
+
+  // The parameter editor: the label and the prompt (counted from 1 in the
+  // table's parameterLabels and parameterPrompts; 0 for none), the cell the
+  // label starts in, and whether the value is a percentage.
+  int label = 0;
+  int prompt = 0;
+  int row = 0;
+  int column = 0;
+  bool percent = false;
+
+  // Read from the save (the talent is only ever written).
+  bool read() const { return role != FieldRole::kTalent; }
+};
+
+// In the order the editor's keys and the reports list them: the editable
+// fields (keys 1 to 8, A to E), the derived values, the talent, the current
+// values.
 const std::vector<HeroField>& heroFields();
 
-// The field of a name or of an editor key (letters in either case); nullptr
-// for none.
+// The editable field of a name or of an editor key (letters in either
+// case); nullptr for none.
 const HeroField* findHeroField(std::string_view nameOrKey);
+// The field an editor key acts on (letters in either case): an editable
+// field, or the talent; nullptr for none.
 const HeroField* heroFieldOfKey(char key);
-
-std::int64_t fieldValue(const HeroRecord& record, const HeroField& field);
-// Sets the field, and its current value where it has one. The value must
-// lie in the field's range.
-void setField(HeroRecord& record, const HeroField& field, std::int64_t value);
+// The field of a name, whatever its role; nullptr for none.
+const HeroField* heroFieldNamed(std::string_view name);
 
 // The name with underscores, as a JSON key: "spell_resist".
-std::string snakeCase(std::string_view name);
+std::string snakeName(const HeroField& field);
+
+// Sets the field and, for a main attribute, its current value; the value
+// must lie in the field's range.
+void setField(HeroRecord& record, const HeroField& field, std::int64_t value);
 
 }  // namespace dm

@@ -2,21 +2,23 @@
 
 namespace dm {
 
-void applyLevelRule(const TextTable& table, int hero, HeroEdit& edit, LevelState& level) {
-  HeroRecord& edited = edit.edited;
+LevelOutcome applyLevelRule(const TextTable& table, int hero, const HeroRecord& read,
+                            std::int32_t experience, const LevelOutcome& before) {
+  LevelOutcome outcome = before;
   const auto& thresholds = table.levelThresholds;
-  // Level k + 1 runs from threshold k to threshold k + 1; the last match wins.
   for (std::size_t k = 1; k < thresholds.size(); ++k) {
-    if (thresholds[k - 1] <= edited.experience && edited.experience < thresholds[k]) {
-      level.nextLevelAt = thresholds[k];
-      edited.level = static_cast<std::int16_t>(k + 1);
+    if (thresholds[k - 1] <= experience && experience < thresholds[k]) {
+      outcome.nextLevelAt = thresholds[k];
+      outcome.level = static_cast<std::int16_t>(k + 1);
     }
   }
-  // 16-bit arithmetic as the save's tool had it: results wrap.
-  const auto gained = static_cast<std::int16_t>(edited.level - edit.read.level);
+  // The save keeps the points in one byte; the rule's arithmetic is the
+  // 16 bits of the record, and it wraps rather than fails.
+  const auto levelsGained = static_cast<std::int16_t>(outcome.level - read.level);
   const auto perLevel = table.pointsPerLevel[static_cast<std::size_t>(hero - 1)];
-  level.pointsGained = static_cast<std::int16_t>(gained * perLevel);
-  edited.skillPoints = static_cast<std::int16_t>(edit.read.skillPoints + level.pointsGained);
+  outcome.pointsGained = static_cast<std::int16_t>(levelsGained * perLevel);
+  outcome.skillPoints = static_cast<std::int16_t>(read.skillPoints + outcome.pointsGained);
+  return outcome;
 }
 
 }  // namespace dm

@@ -3,21 +3,25 @@
 
 #include <cstdint>
 
-#include "core/savefile/hero_block.h"
+#include "core/rules/hero_record.h"
 #include "core/text/text_table.h"
 
 namespace dm {
 
-struct LevelState {
-  // The experience at which the next level begins; kept across heroes, as
-  // no interval that matches leaves it as it was.
+struct LevelOutcome {
+  std::int16_t level = 0;
+  // The experience at which the next level begins.
   std::int32_t nextLevelAt = 0;
   std::int16_t pointsGained = 0;  // what the level change brings
+  std::int16_t skillPoints = 0;   // the points read, with those gained
 };
 
-// Derives level.nextLevelAt, edit.edited.level and edit.edited.skillPoints
-// for hero 1 to 13 from edit.edited.experience. An experience in no interval
-// of the thresholds keeps the previous level and next-level experience.
-void applyLevelRule(const TextTable& table, int hero, HeroEdit& edit, LevelState& level);
+// What the rule gives hero 1 to 13 of the table for an experience. Level k + 1
+// runs from threshold k up to threshold k + 1, the last interval that holds
+// the experience winning; an experience in none keeps the level and the
+// next-level experience it had before (before.level, before.nextLevelAt).
+// Points always count from the values read, in 16-bit arithmetic that wraps.
+LevelOutcome applyLevelRule(const TextTable& table, int hero, const HeroRecord& read,
+                            std::int32_t experience, const LevelOutcome& before);
 
 }  // namespace dm

@@ -32,8 +32,8 @@ std::string heroSearchKey(const TextTable& table, int hero) {
   return table.heroIds[static_cast<std::size_t>(hero - 1)] + table.heroMarker;
 }
 
-std::int64_t heroBlockBaseAt(const TextTable& table, int hero, std::int64_t keyPosition) {
-  return heroBlockBase(keyPosition, heroSearchKey(table, hero).size());
+std::int64_t heroBlockBase(const TextTable& table, int hero, std::int64_t keyPosition) {
+  return blockBaseBehindKey(keyPosition, heroSearchKey(table, hero).size());
 }
 
 std::optional<std::int64_t> findLeadHero(FileSystem& files, const std::string& savePath,
@@ -41,23 +41,24 @@ std::optional<std::int64_t> findLeadHero(FileSystem& files, const std::string& s
                                          SearchProgress& progress, std::size_t block) {
   OpenSave save = openSave(files, savePath);
   const std::string key = heroSearchKey(table, 1);
-  std::int64_t p = save.size - kLeadScanMargin;
+  const std::int64_t first = save.size - kLeadScanMargin;
+  std::int64_t lastTried = first;
   std::optional<std::int64_t> match;
   // An empty file or one shorter than 30 bytes: no position is tried.
-  if (p >= 0) {
+  if (first >= 0) {
     NextPosition next(progress);
     // From a key of 30 bytes on, the reads at the first position reach the
     // end of the file, which ends the scan there; only 30 bytes can fit.
-    const std::int64_t last = std::ssize(key) >= kLeadScanMargin ? p : 0;
+    const std::int64_t last = std::ssize(key) >= kLeadScanMargin ? first : 0;
     if (std::ssize(key) > kLeadScanMargin) {
-      next.passed(p, p);
+      next.passed(first, first);
     } else {
-      match = searchBackward(*save.file, save.size, bytesOf(key), p, last, next, block);
+      match = searchBackward(*save.file, save.size, bytesOf(key), first, last, next, block);
     }
     if (match) search.hero(1) = HeroPosition::foundAt(*match);
-    p = match ? *match : last - 1;
+    lastTried = match ? *match : last - 1;
   }
-  search.lastPositionTried = p;
+  search.lastPositionTried = lastTried;
   save.file->close();
   return match;
 }
@@ -69,14 +70,14 @@ HeroPosition findHero(FileSystem& files, const std::string& savePath, const Text
   HeroPosition& entry = search.hero(hero);
   entry = HeroPosition::notFound();
   OpenSave save = openSave(files, savePath);
-  std::int64_t p = start;
+  std::int64_t lastTried = start;
   if (save.size > 0) {
     // The last position tried is the one whose bytes reach the end of the file.
     const std::int64_t first = start + 1;
     const std::int64_t last = std::max(first, save.size - std::ssize(key));
     const auto match =
         searchForward(*save.file, save.size, bytesOf(key), first, last, progress, block);
-    p = match.value_or(last);
+    lastTried = match.value_or(last);
     if (match) {
       entry = HeroPosition::foundAt(*match);
       // Measured from the anchor's position as it is now: when the hero is
@@ -85,7 +86,7 @@ HeroPosition findHero(FileSystem& files, const std::string& savePath, const Text
       progress.reached(*match);
     }
   }
-  search.lastPositionTried = p;
+  search.lastPositionTried = lastTried;
   save.file->close();
   return entry;
 }

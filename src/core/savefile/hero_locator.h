@@ -18,8 +18,9 @@ namespace dm {
 // Hero k's (1 to 13) search key: its identifier followed by the hero marker.
 std::string heroSearchKey(const TextTable& table, int hero);
 
-// Where the block of a hero whose key was found at keyPosition begins.
-std::int64_t heroBlockBaseAt(const TextTable& table, int hero, std::int64_t keyPosition);
+// Where the block of hero 1 to 13 begins when its key was found at
+// keyPosition: behind the key as the table spells it.
+std::int64_t heroBlockBase(const TextTable& table, int hero, std::int64_t keyPosition);
 
 // Searches backwards from 30 bytes before the end of the save for the lead
 // hero's key. The last occurrence there becomes hero 1's position, which

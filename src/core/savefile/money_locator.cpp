@@ -37,26 +37,27 @@ std::array<std::uint8_t, 4> encodeBalance(std::int32_t balance) {
 bool findMoneyMarker(FileSystem& files, const std::string& savePath, const TextTable& table,
                      SearchState& search, MoneyState& money, SearchProgress& progress,
                      std::size_t block) {
-  std::int64_t p = search.hero(1).origin();
+  const std::int64_t leadHero = search.hero(1).origin();
+  std::int64_t lastTried = leadHero;
   const std::string& marker = table.moneyMarker;
   money.field = MoneyField::notFound();
   OpenSave save = openSave(files, savePath);
   if (save.size > 0) {
     // The last position examined is the one whose bytes reach the end.
-    const std::int64_t first = p + 1;
+    const std::int64_t first = leadHero + 1;
     const std::int64_t last = std::max(first, save.size - std::ssize(marker));
     const auto match = firstMarker(save, bytesOf(marker), first, last, progress, block);
-    p = last;
+    lastTried = last;
     if (match) {
-      p = *match - kOffsetByteBack;
-      const std::uint8_t offset = readPadded(*save.file, p, 1)[0];
+      lastTried = *match - kOffsetByteBack;
+      const std::uint8_t offset = readPadded(*save.file, lastTried, 1)[0];
       const std::int64_t field = *match + offset;
       money.field = MoneyField::foundAt(field);
       money.storedBalance = loadInt32(readPadded(*save.file, field, 4));
-      progress.reached(p);
+      progress.reached(lastTried);
     }
   }
-  search.lastPositionTried = p;
+  search.lastPositionTried = lastTried;
   save.file->close();
   return money.field.found();
 }

@@ -1,6 +1,9 @@
 #include "core/text/language_file.h"
 
+#include <algorithm>
+
 #include "core/files/file_error.h"
+#include "core/text/languages.h"
 
 namespace dm {
 namespace {
@@ -18,17 +21,26 @@ std::string findLanguageFile(FileSystem& files, const DataPlaces& places) {
   return findDataFile(files, places, kLanguageFileName, kDataSubfolder);
 }
 
+std::span<const std::uint8_t, kTextTableSize> tableBytes(
+    std::span<const std::uint8_t, kLanguageFileSize> bytes, const Language& language) {
+  return std::span<const std::uint8_t, kTextTableSize>(bytes.data() + language.fileOffset,
+                                                       kTextTableSize);
+}
+
 LanguageFile decodeLanguageFile(std::span<const std::uint8_t, kLanguageFileSize> bytes) {
-  return LanguageFile{decodeTextTable(bytes.first<kTextTableSize>()),
-                      decodeTextTable(bytes.last<kTextTableSize>())};
+  LanguageFile file;
+  for (const Language& language : languages()) {
+    tableOf(file, language) = decodeTextTable(tableBytes(bytes, language));
+  }
+  return file;
 }
 
 std::vector<std::uint8_t> encodeLanguageFile(const LanguageFile& file) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(kLanguageFileSize);
-  for (const TextTable* table : {&file.russian, &file.english}) {
-    const auto encoded = encodeTextTable(*table);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  std::vector<std::uint8_t> bytes(kLanguageFileSize);
+  for (const Language& language : languages()) {
+    const auto encoded = encodeTextTable(tableOf(file, language));
+    std::copy(encoded.begin(), encoded.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(language.fileOffset));
   }
   return bytes;
 }

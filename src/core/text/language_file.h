@@ -21,7 +21,12 @@ struct LanguageFile {
   bool operator==(const LanguageFile&) const = default;
 };
 
+struct Language;
+
 LanguageFile decodeLanguageFile(std::span<const std::uint8_t, kLanguageFileSize> bytes);
+// The bytes of one language's table within the file's.
+std::span<const std::uint8_t, kTextTableSize> tableBytes(
+    std::span<const std::uint8_t, kLanguageFileSize> bytes, const Language& language);
 std::vector<std::uint8_t> encodeLanguageFile(const LanguageFile& file);
 
 // Where language.dat is looked for, in order: the places of the data lookup,

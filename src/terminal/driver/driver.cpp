@@ -8,6 +8,7 @@
 #include "core/savefile/hero_locator.h"
 #include "core/savefile/save_slots.h"
 #include "core/text/cp866.h"
+#include "core/text/languages.h"
 #include "terminal/screens/frame.h"
 #include "terminal/screens/hero_menu.h"
 #include "terminal/screens/menu_key.h"
@@ -19,8 +20,9 @@
 namespace dm {
 namespace {
 
-constexpr ScreenPosition kEnglishAt{30, 12};
-constexpr ScreenPosition kRussianAt{30, 13};
+// The language screen: one line per language from here down, the Esc line
+// below them.
+constexpr ScreenPosition kFirstLanguageAt{30, 12};
 constexpr ScreenPosition kExitAt{30, 15};
 constexpr ScreenPosition kFarewellAt{1, 25};
 
@@ -29,19 +31,20 @@ bool languageScreen(Console& con, RunState& run) {
   con.setBackground(Colour::kWhite);
   con.setTextColour(Colour::kBlack);
   con.clearScreen();
-  writeAt(con, kEnglishAt, Colour::kBlue, "1. English version");
-  writeAt(con, kRussianAt, Colour::kBlue,
-          "2. \x90\xE3\xE1\xE1\xAA\xA0\xEF \xA2\xA5\xE0\xE1\xA8\xEF");
+  ScreenPosition at = kFirstLanguageAt;
+  for (const Language& language : languages()) {
+    writeAt(con, at, Colour::kBlue, std::string(1, static_cast<char>(language.screenKey)) + ". ");
+    con.write(language.screenName);
+    ++at.row;
+  }
   writeAt(con, kExitAt, Colour::kRed, "ESC - exit");
   for (;;) {
     run.choice.lastKey = readMenuKey(con);
-    if (run.choice.lastKey == '1') {
-      run.table = run.tables.english;
-      return true;
-    }
-    if (run.choice.lastKey == '2') {
-      run.table = run.tables.russian;
-      return true;
+    for (const Language& language : languages()) {
+      if (run.choice.lastKey == language.screenKey) {
+        run.table = tableOf(run.tables, language);
+        return true;
+      }
     }
     if (run.choice.lastKey == kEsc) return false;
   }
@@ -89,14 +92,15 @@ void searchHero(Console& con, FileSystem& files, RunState& run, int hero) {
 }
 
 void editHero(Console& con, FileSystem& files, RunState& run) {
-  const int hero = run.choice.entry;
+  const int hero = run.choice.hero;
   if (!run.search.hero(hero).searched()) searchHero(con, files, run, hero);
   if (!run.search.hero(hero).found()) return;
-  const std::int64_t base = heroBlockBaseAt(run.table, hero, run.search.hero(hero).position());
-  readHero(files, run.save->path(), base, run.hero);
-  run.choice.lastKey = parameterEditor(con, run.table, hero, run.hero, run.level);
+  const std::int64_t base = heroBlockBase(run.table, hero, run.search.hero(hero).position());
+  HeroEditSession session(run.table, hero, readHero(files, run.save->path(), base), run.heroEdits);
+  run.choice.lastKey = parameterEditor(con, run.table, session);
+  run.heroEdits = session.carry();
   if (run.choice.lastKey == kEsc) return;
-  const ChangeList changes = writeHero(*run.save, base, run.hero.edited);
+  const ChangeList changes = writeHero(*run.save, base, session.edited());
   if (changes.empty()) return;
   const std::string name = cp866ToUtf8(run.table.heroNames[static_cast<std::size_t>(hero - 1)]);
   run.writes.push_back(
@@ -105,11 +109,11 @@ void editHero(Console& con, FileSystem& files, RunState& run) {
 
 void heroLoop(Console& con, FileSystem& files, RunState& run) {
   for (;;) {
-    run.choice.entry = kNoChoice;
+    run.choice.entry = MenuEntry::kNothing;
     con.clearScreen();
     drawHeader(con, run.table);
     heroMenu(con, run.table, run.search, run.choice);
-    if (run.choice.entry == kMoneyChoice) {
+    if (run.choice.entry == MenuEntry::kMoney) {
       const ChangeList changes = moneyEditor(con, *run.save, run.table, run.search, run.money);
       if (!changes.empty()) {
         run.writes.push_back({"balance written at " + std::to_string(run.money.field.position()),
@@ -160,7 +164,8 @@ std::vector<std::string> writeSummary(const RunState& run, const std::string& pr
 
 int runEditor(Console& con, FileSystem& files, RunState& run) {
   run.search.anchorHero = 1;
-  run.table = run.tables.english;
+  // The first language's table is current until the language screen picks one.
+  run.table = tableOf(run.tables, languages().front());
   if (languageScreen(con, run) && saveScreen(con, files, run)) {
     leadHeroScan(con, files, run);
     heroLoop(con, files, run);

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/rules/level_rule.h"
+#include "core/rules/hero_edit_session.h"
 #include "core/savefile/chosen_save.h"
-#include "core/savefile/hero_block.h"
 #include "core/savefile/money_state.h"
 #include "core/savefile/search_state.h"
 #include "core/savefile/slot_catalogue.h"
@@ -30,10 +29,10 @@ struct RunState {
   // Save file access.
   SlotCatalogue slots;
   SearchState search;
-  HeroEdit hero;
   MoneyState money;
-  // Game rules.
-  LevelState level;
+  // Game rules: what one hero's edit leaves for the next (the talent, the
+  // next level's experience).
+  EditCarry heroEdits;
   // Driver: the folder of the saves and whether a backup is kept (the
   // program's options), the last key and choice, the chosen save held from
   // the slot key on, and what the run wrote.

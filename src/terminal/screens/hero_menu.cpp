@@ -20,13 +20,14 @@ std::string entryLabel(int hero) {
   return std::string(1, static_cast<char>('A' + hero - 10)) + ". ";
 }
 
-// The hero or the money a menu key chooses, kNoChoice for none.
-int chosenBy(std::uint8_t key) {
+// The hero a menu key chooses (1 to 9, A to D: heroes 1 to 13); 0 for none.
+int heroChosenBy(std::uint8_t key) {
   if (key >= '1' && key <= '9') return key - '0';
   if (key >= 'A' && key <= 'D') return 10 + (key - 'A');
-  if (key == 'M') return kMoneyChoice;
-  return kNoChoice;
+  return 0;
 }
+
+constexpr std::uint8_t kMoneyKey = 'M';
 
 void drawEntries(Console& con, const TextTable& table, const SearchState& search) {
   // The table has room for 13 heroes, whatever hn claims.
@@ -52,8 +53,13 @@ void heroMenu(Console& con, const TextTable& table, const SearchState& search, C
   writeAt(con, kEscHelpAt, Colour::kRed, table.escHelp);
   do {
     choice.lastKey = readMenuKey(con);
-    if (const int chosen = chosenBy(choice.lastKey)) choice.entry = chosen;
-  } while (choice.lastKey != kEsc && choice.entry == kNoChoice);
+    if (const int hero = heroChosenBy(choice.lastKey)) {
+      choice.entry = MenuEntry::kHero;
+      choice.hero = hero;
+    } else if (choice.lastKey == kMoneyKey) {
+      choice.entry = MenuEntry::kMoney;
+    }
+  } while (choice.lastKey != kEsc && choice.entry == MenuEntry::kNothing);
 }
 
 }  // namespace dm

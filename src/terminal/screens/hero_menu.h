@@ -9,13 +9,13 @@
 
 namespace dm {
 
-// What the menu chose: nothing yet, a hero 1 to 13, or the money.
-constexpr int kNoChoice = 0;
-constexpr int kMoneyChoice = 14;
+// What the menu chose: nothing yet, a hero, or the party's money.
+enum class MenuEntry { kNothing, kHero, kMoney };
 
 struct Choice {
   std::uint8_t lastKey = 0;  // the last key read
-  int entry = kNoChoice;
+  MenuEntry entry = MenuEntry::kNothing;
+  int hero = 0;  // 1 to 13 when entry is kHero
 };
 
 // Draws the menu below the header and reads keys until a hero key, "M" or

@@ -237,11 +237,10 @@ TEST_F(ChosenSaveTest, AFullDiskStopsAHeroWriteBeforeItsFirstByte) {
   const Bytes before = test::readFile(path);
   {
     ChosenSave save(posixFileSystem(), path);
-    HeroEdit edit;
-    readHero(posixFileSystem(), path, base, edit);
-    edit.edited.life = 1;              // +61, page 1
-    edit.edited.currentDexterity = 2;  // +137, page 2
-    const std::string message = failureOf([&] { writeHero(save, base, edit.edited); });
+    HeroRecord edited = readHero(posixFileSystem(), path, base);
+    edited.life = 1;              // +61, page 1
+    edited.currentDexterity = 2;  // +137, page 2
+    const std::string message = failureOf([&] { writeHero(save, base, edited); });
     EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
   }
   EXPECT_EQ(test::readFile(path), before);

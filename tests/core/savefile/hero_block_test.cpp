@@ -22,10 +22,10 @@ Bytes patterned(std::size_t size) {
 class HeroBlockTest : public ::testing::Test {
  protected:
   void SetUp() override { test::writeFile("save.sav", original_); }
-  void load() { readHero(posixFileSystem(), "save.sav", kBase, hero_); }
+  void load() { read_ = edited_ = readHero(posixFileSystem(), "save.sav", kBase); }
   ChangeList store() {
     ChosenSave save(posixFileSystem(), "save.sav");
-    return writeHero(save, kBase, hero_.edited);
+    return writeHero(save, kBase, edited_);
   }
   // The offsets from the base at which the file now differs from the original.
   std::vector<int> changedOffsets() const {
@@ -42,25 +42,23 @@ class HeroBlockTest : public ::testing::Test {
 
   test::ScratchDir dir_;
   Bytes original_ = patterned(400);
-  HeroEdit hero_;
+  HeroRecord read_;
+  HeroRecord edited_;
 };
 
-TEST_F(HeroBlockTest, LayoutReadsTwentySixBytesAndWritesThirty) {
-  int readPlaces = 0, readBytes = 0, writeBytes = 0;
-  for (const HeroBlockPlace& place : heroBlockLayout()) {
-    readPlaces += place.read ? 1 : 0;
-    readBytes += place.read ? place.width : 0;
-    writeBytes += place.width;
+TEST_F(HeroBlockTest, PlacesLieInFileOrderAndTheBlockEndsBehindTheLast) {
+  const auto& places = heroBlockPlaces();
+  for (std::size_t k = 1; k < places.size(); ++k) {
+    EXPECT_LE(places[k - 1].offset + places[k - 1].width(), places[k].offset);
   }
-  EXPECT_EQ(readPlaces, 23);
-  EXPECT_EQ(readBytes, 26);
-  EXPECT_EQ(heroBlockLayout().size(), 25u);
-  EXPECT_EQ(writeBytes, 30);
+  EXPECT_EQ(places.front().offset, 43);
+  EXPECT_EQ(heroBlockSize(), 145u);
+  EXPECT_EQ(blockBaseBehindKey(1000, 13), 1019);
 }
 
 TEST_F(HeroBlockTest, ReadsEachFieldFromItsPlace) {
   load();
-  const HeroRecord& r = hero_.read;
+  const HeroRecord& r = read_;
   auto at = [&](int offset) { return original_[kBase + static_cast<std::size_t>(offset)]; };
   EXPECT_EQ(r.magicPoints, at(45));
   EXPECT_EQ(r.level, at(49) + 1);
@@ -76,7 +74,6 @@ TEST_F(HeroBlockTest, ReadsEachFieldFromItsPlace) {
   EXPECT_EQ(r.experience, static_cast<std::int32_t>(at(53) | at(54) << 8 | at(55) << 16 |
                                                     static_cast<std::uint32_t>(at(56)) << 24));
   EXPECT_EQ(r.talent, 0);
-  EXPECT_EQ(hero_.edited, hero_.read);
 }
 
 TEST_F(HeroBlockTest, HighBytesReadUnsignedAndLevelBoundsRoundTrip) {
@@ -84,14 +81,14 @@ TEST_F(HeroBlockTest, HighBytesReadUnsignedAndLevelBoundsRoundTrip) {
   original_[kBase + 49] = 255;
   test::writeFile("save.sav", original_);
   load();
-  EXPECT_EQ(hero_.read.life, 128);
-  EXPECT_EQ(hero_.read.level, 256);
+  EXPECT_EQ(read_.life, 128);
+  EXPECT_EQ(read_.level, 256);
   store();
   EXPECT_EQ(byteAt(49), 255);
   original_[kBase + 49] = 0;
   test::writeFile("save.sav", original_);
   load();
-  EXPECT_EQ(hero_.read.level, 1);
+  EXPECT_EQ(read_.level, 1);
   store();
   EXPECT_EQ(byteAt(49), 0);
 }
@@ -100,7 +97,7 @@ TEST_F(HeroBlockTest, UnchangedWriteChangesNothingUntilTheTalentIsGranted) {
   load();
   EXPECT_TRUE(store().empty());
   EXPECT_TRUE(changedOffsets().empty());
-  hero_.read.talent = hero_.edited.talent = kTalentGranted;
+  edited_.talent = kTalentGranted;
   const ChangeList changes = store();
   EXPECT_EQ(changedOffsets(), (std::vector<int>{43, 44, 143, 144}));
   const Bytes granted = {0x96, 0x42};
@@ -116,8 +113,8 @@ TEST_F(HeroBlockTest, UnchangedWriteChangesNothingUntilTheTalentIsGranted) {
 
 TEST_F(HeroBlockTest, ChangesNameEachPlaceWithItsBytesBeforeAndAfter) {
   load();
-  hero_.edited.life = hero_.edited.currentLife = 200;
-  hero_.edited.experience = hero_.read.experience + 1;
+  edited_.life = edited_.currentLife = 200;
+  edited_.experience = read_.experience + 1;
   const ChangeList changes = store();
   std::vector<std::string> fields;
   for (const ByteChange& change : changes) fields.push_back(change.field);
@@ -129,10 +126,10 @@ TEST_F(HeroBlockTest, ChangesNameEachPlaceWithItsBytesBeforeAndAfter) {
 
 TEST_F(HeroBlockTest, StoresLowEightBitsAndWholeExperience) {
   load();
-  hero_.edited.life = 300;
-  hero_.edited.wisdom = 256;
-  hero_.edited.morale = -1;
-  hero_.edited.experience = -1;
+  edited_.life = 300;
+  edited_.wisdom = 256;
+  edited_.morale = -1;
+  edited_.experience = -1;
   store();
   EXPECT_EQ(byteAt(61), 44);
   EXPECT_EQ(byteAt(65), 0);
@@ -142,8 +139,8 @@ TEST_F(HeroBlockTest, StoresLowEightBitsAndWholeExperience) {
 
 TEST_F(HeroBlockTest, DexterityAndDriveLieCrosswiseInTheCurrentValues) {
   load();
-  hero_.edited.dexterity = hero_.edited.currentDexterity = 1;
-  hero_.edited.drive = hero_.edited.currentDrive = 2;
+  edited_.dexterity = edited_.currentDexterity = 1;
+  edited_.drive = edited_.currentDrive = 2;
   store();
   EXPECT_EQ(changedOffsets(), (std::vector<int>{85, 89, 133, 137}));
   EXPECT_EQ(byteAt(85), 1);
@@ -155,12 +152,11 @@ TEST_F(HeroBlockTest, DexterityAndDriveLieCrosswiseInTheCurrentValues) {
 TEST_F(HeroBlockTest, BlockPastTheEndReadsZeroAndNeverGrowsTheFile) {
   original_.resize(kBase + 90);  // ends after +89: drv is inside, sr is not
   test::writeFile("save.sav", original_);
-  hero_.read.spellResist = 77;  // what an earlier hero left must not show through
   load();
-  EXPECT_EQ(hero_.read.drive, original_[kBase + 89]);
-  EXPECT_EQ(hero_.read.spellResist, 0);
-  EXPECT_EQ(hero_.read.currentDexterity, 0);
-  hero_.edited.life = 9;
+  EXPECT_EQ(read_.drive, original_[kBase + 89]);
+  EXPECT_EQ(read_.spellResist, 0);
+  EXPECT_EQ(read_.currentDexterity, 0);
+  edited_.life = 9;
   store();
   EXPECT_EQ(test::readFile("save.sav").size(), original_.size());
   EXPECT_EQ(byteAt(61), 9);

@@ -127,7 +127,14 @@ TEST_F(DriverTest, HeroEditWritesOnEnterAndNothingOnEsc) {
   writeSave("save0.sav", 2000, {{1, 1500}, {2, 1700}});
   const Bytes original = test::readFile("save0.sav");
   // Hero 2: life := 99, Enter; again, the editor shows 99 as read; Esc.
-  EXPECT_EQ(runWith("1a2199\r\r2\x1b\x1b"), 0);
+  con_.feed("1a2199\r\r2");
+  EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
+  EXPECT_TRUE(shows(screen(), 26, 10, "99", Colour::kDarkGrey));
+  run_.save.reset();
+  RunState again;
+  again.tables = run_.tables;
+  run_ = std::move(again);
+  EXPECT_EQ(runWith("1a2\x1b\x1b"), 0);
   EXPECT_EQ(run_.search.hero(1), HeroPosition::foundAt(1500));
   EXPECT_EQ(run_.search.hero(2), HeroPosition::foundAt(1700));
   EXPECT_EQ(run_.search.anchorHero, 2);
@@ -140,7 +147,6 @@ TEST_F(DriverTest, HeroEditWritesOnEnterAndNothingOnEsc) {
   // Life and its current value; the talent's places stay as they were.
   EXPECT_EQ(changed, (std::vector<std::size_t>{base + 61, base + 109}));
   EXPECT_EQ(now[base + 61], 99);
-  EXPECT_EQ(run_.hero.read.life, 99);
 }
 
 TEST_F(DriverTest, HeroNotFoundIsGreyAndNotSearchedAgain) {
@@ -358,8 +364,8 @@ TEST_F(DriverTest, EveryFailingFileOperationStopsTheRunAndLeavesTheSaveWhole) {
   const Bytes original = test::readFile("save0.sav");
   const std::int64_t base = 1700 + 10 + 6;
   std::vector<std::int64_t> places;
-  for (const HeroBlockPlace& place : heroBlockLayout()) {
-    for (int k = 0; k < place.width; ++k) places.push_back(base + place.offset + k);
+  for (const HeroBlockPlace& place : heroBlockPlaces()) {
+    for (int k = 0; k < place.width(); ++k) places.push_back(base + place.offset + k);
   }
   for (const test::FileOp op : test::everyFileOp()) {
     for (int n = 1;; ++n) {

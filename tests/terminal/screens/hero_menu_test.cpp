@@ -58,7 +58,7 @@ TEST(HeroMenu, HeroCountDecidesTheEntriesDrawn) {
 TEST(HeroMenu, KeysChooseWhateverTheListShows) {
   const struct {
     std::string keys;
-    int i;
+    int i;  // 1 to 13 a hero, 14 the money, 0 nothing
     std::size_t left;
   } cases[] = {
       {"9", 9, 0},
@@ -80,7 +80,10 @@ TEST(HeroMenu, KeysChooseWhateverTheListShows) {
     table.heroCount = 5;
     ScriptedConsole con(c.keys);
     const Choice choice = runMenu(con, table);
-    EXPECT_EQ(choice.entry, c.i) << c.keys;
+    const int chosen = choice.entry == MenuEntry::kMoney  ? 14
+                       : choice.entry == MenuEntry::kHero ? choice.hero
+                                                          : 0;
+    EXPECT_EQ(chosen, c.i) << c.keys;
     EXPECT_EQ(con.keysLeft(), c.left) << c.keys;
   }
 }
@@ -89,7 +92,7 @@ TEST(HeroMenu, EscReturnsWithNoChoice) {
   ScriptedConsole con("\x1b");
   const Choice choice = runMenu(con, test::sampleTable());
   EXPECT_EQ(choice.lastKey, kEsc);
-  EXPECT_EQ(choice.entry, 0);
+  EXPECT_EQ(choice.entry, MenuEntry::kNothing);
 }
 
 }  // namespace

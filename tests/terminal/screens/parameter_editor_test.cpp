@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/fixtures.h"
 #include "support/screen_checks.h"
 #include "terminal/console/scripted_console.h"
@@ -14,23 +16,26 @@ using test::shows;
 class ParameterEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HeroRecord& r = hero_.read;
+    HeroRecord& r = read_;
     r.life = 10, r.wisdom = 11, r.morale = 12, r.accuracy = 13, r.strength = 14;
     r.reaction = 15, r.dexterity = 16, r.drive = 17;
     r.spellResist = 20, r.shockResist = 21, r.fireResist = 22, r.magicPoints = 5;
     r.experience = 2500, r.level = 3, r.skillPoints = 7;
     r.currentLife = 1, r.currentDexterity = 2;
-    hero_.edited = r;
+    session_.emplace(table_, 2, read_);
   }
-  std::uint8_t edit(std::string_view keys, int hero = 2) {
+  std::uint8_t edit(std::string_view keys) {
     con_.feed(keys);
-    return parameterEditor(con_, table_, hero, hero_, level_);
+    return parameterEditor(con_, table_, *session_);
   }
+  // Hero `hero` opened next in the same run.
+  void openNext(int hero) { session_.emplace(table_, hero, read_, session_->carry()); }
+  const HeroRecord& edited() const { return session_->edited(); }
   const Screen& screen() const { return con_.screen(); }
 
   TextTable table_ = test::sampleTable();
-  HeroEdit hero_;
-  LevelState level_;
+  HeroRecord read_;
+  std::optional<HeroEditSession> session_;
   ScriptedConsole con_;
 };
 
@@ -85,13 +90,13 @@ TEST_F(ParameterEditorTest, EditsSetTheFieldAndItsCurrentValue) {
   };
   for (const auto& c : cases) {
     SetUp();
-    const HeroRecord read = hero_.read;
+    const HeroRecord read = session_->read();
     EXPECT_EQ(edit(c.keys + "\r"), kEnter) << c.keys;
-    EXPECT_EQ(hero_.edited.*c.field, c.value) << c.keys;
+    EXPECT_EQ(edited().*c.field, c.value) << c.keys;
     if (c.current != nullptr) {
-      EXPECT_EQ(hero_.edited.*c.current, c.value) << c.keys;
+      EXPECT_EQ(edited().*c.current, c.value) << c.keys;
     }
-    EXPECT_EQ(hero_.read, read) << c.keys;
+    EXPECT_EQ(session_->read(), read) << c.keys;
   }
 }
 
@@ -101,82 +106,85 @@ TEST_F(ParameterEditorTest, OneByteFieldsTakeOnly0To255) {
   for (const char key : std::string("12345678ABCD")) {
     SetUp();
     con_.feed(std::string(1, key) + "300\r");
-    EXPECT_THROW(parameterEditor(con_, table_, 2, hero_, level_), ScriptEnded) << key;
+    const HeroRecord opened = edited();
+    EXPECT_THROW(parameterEditor(con_, table_, *session_), ScriptEnded) << key;
     // The refused entry is taken off the screen; the prompt waits.
     EXPECT_EQ(screen().rowText(24).find("300"), std::string::npos) << key;
-    EXPECT_EQ(hero_.edited, hero_.read) << key;
+    EXPECT_EQ(edited(), opened) << key;
     ScriptedConsole con(std::string(1, key) + "256\r-1\r$100\r0\r\r");
-    EXPECT_EQ(parameterEditor(con, table_, 2, hero_, level_), kEnter) << key;
+    EXPECT_EQ(parameterEditor(con, table_, *session_), kEnter) << key;
     EXPECT_EQ(con.keysLeft(), 0u) << key;
   }
   EXPECT_EQ(edit("1255\r\r"), kEnter);
-  EXPECT_EQ(hero_.edited.life, 255);
+  EXPECT_EQ(edited().life, 255);
   EXPECT_EQ(edit("e2147483647\r\r"), kEnter);
-  EXPECT_EQ(hero_.edited.experience, 2147483647);
+  EXPECT_EQ(edited().experience, 2147483647);
 }
 
 TEST_F(ParameterEditorTest, PromptsOfMagicAndExperienceLieCrosswise) {
   con_.feed("d");
-  EXPECT_THROW(parameterEditor(con_, table_, 2, hero_, level_), ScriptEnded);
+  EXPECT_THROW(parameterEditor(con_, table_, *session_), ScriptEnded);
   EXPECT_EQ(test::textAt(screen(), 31, 24, 10), "Prompt14? ");
   ScriptedConsole other("e");
-  EXPECT_THROW(parameterEditor(other, table_, 2, hero_, level_), ScriptEnded);
+  EXPECT_THROW(parameterEditor(other, table_, *session_), ScriptEnded);
   EXPECT_EQ(test::textAt(other.screen(), 31, 24, 10), "Prompt13? ");
 }
 
 TEST_F(ParameterEditorTest, ExperienceTakesTheWholeRangeAndMovesTheDerivedLines) {
   EXPECT_EQ(edit("e5000\r\r"), kEnter);  // hero 2 gains 2 points a level
-  EXPECT_EQ(hero_.edited.experience, 5000);
-  EXPECT_EQ(hero_.edited.level, 6);
-  EXPECT_EQ(hero_.edited.skillPoints, 7 + 3 * 2);
+  EXPECT_EQ(edited().experience, 5000);
+  EXPECT_EQ(edited().level, 6);
+  EXPECT_EQ(edited().skillPoints, 7 + 3 * 2);
   EXPECT_TRUE(shows(screen(), 56, 15, "= 6000", Colour::kBlack));
   EXPECT_EQ(edit("e-2147483648\r\r"), kEnter);
-  EXPECT_EQ(hero_.edited.experience, -2147483648);
+  EXPECT_EQ(edited().experience, -2147483648);
 }
 
 TEST_F(ParameterEditorTest, RefusedEntryIsBlankedAndAskedAgain) {
   EXPECT_EQ(edit("199999\rabc\r42\r\r"), kEnter);
-  EXPECT_EQ(hero_.edited.life, 42);
+  EXPECT_EQ(edited().life, 42);
 }
 
 TEST_F(ParameterEditorTest, SecondNumberOnALineAnswersTheNextPrompt) {
   EXPECT_EQ(edit("17 8\r2\r"), kEnter);
-  EXPECT_EQ(hero_.edited.life, 7);
-  EXPECT_EQ(hero_.edited.wisdom, 8);
+  EXPECT_EQ(edited().life, 7);
+  EXPECT_EQ(edited().wisdom, 8);
 }
 
 TEST_F(ParameterEditorTest, SpaceRestoresEveryFieldAndTheDerivedLinesFollow) {
   EXPECT_EQ(edit("1120\re9000\r9 \r"), kEnter);
-  HeroRecord expected = hero_.read;
-  EXPECT_EQ(hero_.edited.experience, expected.experience);
-  EXPECT_EQ(hero_.edited, expected);
+  HeroRecord expected = read_;
+  expected.talent = kTalentGranted;  // key 9 is kept: Space restores the values read
+  EXPECT_EQ(edited(), expected);
   EXPECT_TRUE(shows(screen(), 30, 10, "\xB3 10", Colour::kBlack));
   EXPECT_TRUE(shows(screen(), 56, 16, "= 3", Colour::kBlack));
 }
 
 TEST_F(ParameterEditorTest, KeyNineSticksForTheRunEvenAfterEsc) {
   EXPECT_EQ(edit("9\x1b"), kEsc);
-  EXPECT_EQ(hero_.read.talent, kTalentGranted);
-  EXPECT_EQ(hero_.edited.talent, kTalentGranted);
+  EXPECT_EQ(session_->read().talent, kTalentGranted);
+  EXPECT_EQ(edited().talent, kTalentGranted);
   EXPECT_EQ(test::trimmedRow(screen(), 18), "");
-  hero_.edited = hero_.read;  // the next hero's load copies the talent along
-  EXPECT_EQ(edit("9\r", 5), kEnter);
+  openNext(5);  // the next hero of the run has it too
+  EXPECT_EQ(edited().talent, kTalentGranted);
+  EXPECT_EQ(edit("9\r"), kEnter);
   EXPECT_EQ(test::trimmedRow(screen(), 18), "");
 }
 
 TEST_F(ParameterEditorTest, UnlistedKeysOnlyRedraw) {
-  const HeroRecord before = hero_.edited;
+  const HeroRecord before = edited();
   EXPECT_EQ(edit(std::string("0FZ\0;x", 6) + "\x1b"), kEsc);
-  EXPECT_EQ(hero_.edited, before);
+  EXPECT_EQ(edited(), before);
   EXPECT_EQ(con_.keysLeft(), 0u);
 }
 
 TEST_F(ParameterEditorTest, LongTextsAreOverlappedInDrawingOrder) {
   table_.parameterLabels[0] = "ABCDEFGHIJKLMNOPQ";  // 17 characters run under "= "
   table_.pressAKey = std::string(30, 'p');
-  hero_.read.life = 12345;  // wider than 4: the edited column covers it
+  read_.life = 12345;  // wider than 4: the edited column covers it
+  session_.emplace(table_, 2, read_);
   con_.feed("1");
-  EXPECT_THROW(parameterEditor(con_, table_, 2, hero_, level_), ScriptEnded);
+  EXPECT_THROW(parameterEditor(con_, table_, *session_), ScriptEnded);
   EXPECT_EQ(test::textAt(screen(), 8, 10, 16), "1. ABCDEFGHIJKLM");
   EXPECT_EQ(test::textAt(screen(), 24, 10, 2), "= ");
   EXPECT_EQ(test::textAt(screen(), 26, 10, 6), "1234\xB3 ");

@@ -1,0 +1,193 @@
+#include "cli/command_table.h"
+
+#include <algorithm>
+
+#include "cli/commands/commands.h"
+
+namespace dm {
+namespace {
+
+using I = Invocation;
+
+std::vector<OptionSpec> makeOptions() {
+  return {
+      {.name = "--dir",
+       .valueName = "DIR",
+       .help = "the folder of the saves; language.dat is looked for there first (default: the "
+               "current folder)",
+       .global = true,
+       .target = &I::folder},
+      {.name = "--lang",
+       .valueName = "LANG",
+       .help = "the table whose names, identifiers and markers count (the first, by default)",
+       .global = true,
+       .target = &I::language},
+      {.name = "--json",
+       .help = "one JSON document on standard output",
+       .global = true,
+       .target = &I::json},
+      {.name = "--dry-run",
+       .help = "show what set or money --set would change, write nothing",
+       .target = &I::dryRun},
+      {.name = "--backup",
+       .help = "copy the save to SAVE.bak before writing it",
+       .target = &I::backup},
+      {.name = "--grant-talent",
+       .help = "what the editor's key 9 does, with set",
+       .target = &I::grantTalent},
+      {.name = "--set", .valueName = "N", .help = "the new balance", .target = &I::newBalance},
+      {.name = "--find",
+       .valueName = "V",
+       .help = "the balance the party has now, to find the field by",
+       .target = &I::findBalance},
+      {.name = "--help",
+       .shortName = "-h",
+       .help = "this text; COMMAND --help tells of one command",
+       .global = true,
+       .target = &I::help},
+      {.name = "--version", .help = "the version", .global = true, .target = &I::version},
+      {.name = "--list-commands", .global = true, .hidden = true, .target = &I::listCommands},
+      {.name = "--list-options", .global = true, .hidden = true, .target = &I::listOptions},
+      {.name = "--list-fields", .global = true, .hidden = true, .target = &I::listFields},
+  };
+}
+
+std::vector<Command> makeCommands() {
+  return {
+      {.name = "slots",
+       .forms = {{"", "the eight slots: number, key, file, title"}},
+       .run = slotsCommand,
+       .help = R"(The eight save slots: number 1 to 8, the key that picks them in the editor
+(A, Q, 1 to 6), the file the table names, whether it is there, and its title.
+)"},
+      {.name = "heroes",
+       .forms = {{"SLOT", "every hero of the table, found or not, with its values"}},
+       .fewestOperands = 1,
+       .mostOperands = 1,
+       .run = heroesCommand,
+       .help = R"(Every hero of the table, searched for in menu order as a fresh run of the
+editor would, one after the other: whether it is found, where its key and its
+block lie, and for a found hero its values, with the level, next level and
+points the editor shows when it opens the hero.
+)"},
+      {.name = "show",
+       .forms = {{"SLOT HERO", "one hero's values, level, next level and points"}},
+       .fewestOperands = 2,
+       .mostOperands = 2,
+       .run = showCommand,
+       .help = R"(One hero's values as read, searched for as a fresh run of the editor that
+chooses that hero first; the level, next level and points are those the
+editor shows when it opens the hero.
+)"},
+      {.name = "set",
+       .forms = {{"SLOT HERO FIELD=VALUE...", "edit one hero and write it"}},
+       .fewestOperands = 3,
+       .mostOperands = 1000,
+       .options = {"--dry-run", "--backup", "--grant-talent"},
+       .writes = true,
+       .run = setCommand,
+       .help = R"(Edits one hero as the editor does when it is opened in a fresh run and
+written with Enter: a main attribute takes its current value along, and the
+level and points follow the experience by the level rule. The one-byte
+fields take 0 to 255, experience any 32-bit value; anything else is refused
+and nothing is written. Only the places whose bytes change are written, in
+one opening of the save, flushed before it is closed; the changes are listed.
+)"},
+      {.name = "money",
+       .forms = {{"SLOT", "the balance the money marker leads to"},
+                 {"SLOT --set N", "write a new balance there"},
+                 {"SLOT --find V [--set N]", "without a marker: find the field by its balance V"}},
+       .fewestOperands = 1,
+       .mostOperands = 1,
+       .options = {"--set", "--find", "--dry-run", "--backup"},
+       .writes = true,
+       .run = moneyCommand,
+       .check = checkMoney,
+       .help = R"(The party's money: the field the money marker leads to, its position (as the
+editor's account page shows it) and the balance. Without a marker, --find V
+searches for the field by the balance V the party has now, as the editor
+does. --set N writes N there.
+)"},
+      {.name = "diff",
+       .forms = {{"FILE_A FILE_B", "the bytes that differ, named by FILE_A's layout"}},
+       .fewestOperands = 2,
+       .mostOperands = 2,
+       .run = diffCommand,
+       .help = R"(The bytes in which the two files differ, each named by the hero and field or
+as the balance where FILE_A's layout puts one there, else as unknown. Exit
+status 0 when the files are equal, 1 when they differ, 2 for trouble.
+)"},
+  };
+}
+
+std::string operandCount(const Command& command) {
+  const std::size_t fewest = command.fewestOperands;
+  std::string count = command.fewestOperands == command.mostOperands
+                          ? std::to_string(fewest)
+                          : "at least " + std::to_string(fewest);
+  return count + (command.mostOperands == 1 ? " operand" : " operands");
+}
+
+// "set and money": the commands that take an option.
+std::string commandsTaking(const OptionSpec& option) {
+  std::vector<std::string_view> names;
+  for (const Command& command : commands()) {
+    if (takesOption(command, option)) names.push_back(command.name);
+  }
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) text += k + 1 == names.size() ? " and " : ", ";
+    text += names[k];
+  }
+  return text;
+}
+
+}  // namespace
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> all = makeCommands();
+  return all;
+}
+
+const std::vector<OptionSpec>& optionSpecs() {
+  static const std::vector<OptionSpec> all = makeOptions();
+  return all;
+}
+
+const Command* findCommand(std::string_view name) {
+  const auto& all = commands();
+  const auto found =
+      std::find_if(all.begin(), all.end(), [&](const Command& c) { return c.name == name; });
+  return found == all.end() ? nullptr : &*found;
+}
+
+const OptionSpec* findOption(std::string_view name) {
+  const auto& all = optionSpecs();
+  const auto found = std::find_if(all.begin(), all.end(), [&](const OptionSpec& o) {
+    return o.name == name || (!o.shortName.empty() && o.shortName == name);
+  });
+  return found == all.end() ? nullptr : &*found;
+}
+
+bool takesOption(const Command& command, const OptionSpec& option) {
+  return option.global || std::find(command.options.begin(), command.options.end(), option.name) !=
+                              command.options.end();
+}
+
+void checkInvocation(const Invocation& invocation, const Command& command) {
+  const std::size_t count = invocation.operands.size();
+  if (count < command.fewestOperands || count > command.mostOperands) {
+    throw UsageError(std::string(command.name) + " takes " + operandCount(command) + ", not " +
+                     std::to_string(count));
+  }
+  for (const std::string& given : invocation.optionsGiven) {
+    const OptionSpec& option = *findOption(given);
+    if (!takesOption(command, option)) {
+      throw UsageError(std::string(command.name) + " does not take " + std::string(option.name) +
+                       " (an option of " + commandsTaking(option) + ")");
+    }
+  }
+  if (command.check != nullptr) command.check(invocation);
+}
+
+}  // namespace dm

@@ -1,0 +1,19 @@
+// The commands of dunmarrow-save, one file each; the command table names
+// them.
+#pragma once
+
+#include "cli/arguments.h"
+
+namespace dm {
+
+class ToolRun;
+
+int slotsCommand(ToolRun& run);
+int heroesCommand(ToolRun& run);
+int showCommand(ToolRun& run);
+int setCommand(ToolRun& run);
+int moneyCommand(ToolRun& run);
+void checkMoney(const Invocation& invocation);
+int diffCommand(ToolRun& run);
+
+}  // namespace dm

@@ -1,0 +1,170 @@
+// diff: the bytes two saves differ in, named by the first one's layout.
+#include <algorithm>
+
+#include "cli/change_report.h"
+#include "cli/commands/commands.h"
+#include "cli/hero_report.h"
+#include "cli/tool_run.h"
+#include "core/savefile/hero_block.h"
+#include "core/savefile/money_locator.h"
+
+namespace dm {
+namespace {
+
+// What a byte of the first file is, by its layout.
+struct NamedPlace {
+  std::int64_t offset;
+  std::int64_t width;
+  int hero;  // 0 for the balance
+  std::string name;
+  std::string field;
+};
+
+class Layout {
+ public:
+  void add(NamedPlace place) { places_.push_back(std::move(place)); }
+  void sort() {
+    std::sort(places_.begin(), places_.end(),
+              [](const NamedPlace& a, const NamedPlace& b) { return a.offset < b.offset; });
+  }
+  const NamedPlace* at(std::int64_t offset) const {
+    auto after = std::upper_bound(places_.begin(), places_.end(), offset,
+                                  [](std::int64_t o, const NamedPlace& p) { return o < p.offset; });
+    if (after == places_.begin()) return nullptr;
+    const NamedPlace& place = *--after;
+    return offset < place.offset + place.width ? &place : nullptr;
+  }
+
+ private:
+  std::vector<NamedPlace> places_;
+};
+
+// Differing bytes as runs, each within one named place or within unknown
+// bytes, told one at a time so that memory stays small whatever the size.
+class DiffReport {
+ public:
+  DiffReport(std::ostream& out, bool json) : out_(out), json_(json) {}
+  void differ(std::int64_t offset, const NamedPlace* place, std::uint8_t a, std::uint8_t b) {
+    const bool joins = !run_.before.empty() && run_.offset + std::ssize(run_.before) == offset &&
+                       place_ == place && (place != nullptr || run_.before.size() < 16);
+    if (!joins) flush();
+    if (run_.before.empty()) {
+      run_.offset = offset;
+      place_ = place;
+    }
+    run_.before.push_back(a);
+    run_.after.push_back(b);
+  }
+  void flush() {
+    if (run_.before.empty()) return;
+    Json change = {{"offset", run_.offset}};
+    if (place_ != nullptr && place_->hero != 0) {
+      change["hero"] = place_->hero;
+      change["name"] = place_->name;
+    }
+    change["field"] = place_ != nullptr ? place_->field : "unknown";
+    change["old"] = hex(run_.before);
+    change["new"] = hex(run_.after);
+    if (json_) {
+      out_ << (count_ == 0 ? "\n    " : ",\n    ") << jsonText(change);
+    } else {
+      std::string what = change["field"];
+      if (change.contains("hero")) {
+        what = "hero " + std::to_string(place_->hero) + " " + place_->name + " " + what;
+      }
+      // Streamed, so the columns have widths of their own instead of the
+      // widest cell's.
+      if (count_ == 0) printRow("OFFSET", "WHAT", "OLD", "NEW");
+      printRow(std::to_string(run_.offset), what, hex(run_.before), hex(run_.after));
+    }
+    ++count_;
+    run_ = {};
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  void printRow(const std::string& offset, const std::string& what, const std::string& before,
+                const std::string& after) {
+    const auto padded = [](const std::string& text, std::size_t width) {
+      return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
+    };
+    out_ << padded(offset, 10) << padded(what, 40) << padded(before, 10) << after << '\n';
+  }
+
+  std::ostream& out_;
+  bool json_;
+  ByteChange run_;
+  const NamedPlace* place_ = nullptr;
+  std::size_t count_ = 0;
+};
+
+Layout layoutOf(FileSystem& files, const std::string& path, const TextTable& table) {
+  Layout layout;
+  SaveSearches searches(files, path, table);
+  const int count = listedHeroCount(table);
+  for (int hero = 1; hero <= count; ++hero) {
+    const HeroReport report = searches.hero(hero);
+    if (!report.session) continue;
+    for (const HeroBlockPlace& place : heroBlockPlaces()) {
+      layout.add({report.base + place.offset, place.width(), hero, report.name,
+                  std::string(place.field->name)});
+    }
+  }
+  MoneyState money;
+  NoProgress quiet;
+  if (findMoneyMarker(files, path, table, searches.search(), money, quiet)) {
+    layout.add({money.field.position(), 4, 0, {}, "balance"});
+  }
+  layout.sort();
+  return layout;
+}
+
+// Reports every byte of the common length in which the files differ.
+void compareBytes(OpenFile& a, OpenFile& b, std::int64_t common, const Layout& layout,
+                  DiffReport& report) {
+  std::vector<std::uint8_t> pieceA(std::size_t{1} << 20);
+  std::vector<std::uint8_t> pieceB(pieceA.size());
+  for (std::int64_t at = 0; at < common;) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::int64_t>(common - at, static_cast<std::int64_t>(pieceA.size())));
+    const std::size_t got = std::min(a.readAt(at, std::span(pieceA).first(want)),
+                                     b.readAt(at, std::span(pieceB).first(want)));
+    for (std::size_t k = 0; k < got; ++k) {
+      if (pieceA[k] == pieceB[k]) continue;
+      const std::int64_t offset = at + static_cast<std::int64_t>(k);
+      report.differ(offset, layout.at(offset), pieceA[k], pieceB[k]);
+    }
+    if (got < want) break;  // a file grew shorter while it was read
+    at += static_cast<std::int64_t>(got);
+  }
+  report.flush();
+}
+
+}  // namespace
+
+int diffCommand(ToolRun& run) {
+  const std::string& pathA = run.operand(0);
+  const std::string& pathB = run.operand(1);
+  const Layout layout = layoutOf(run.files(), pathA, run.table());
+  auto a = run.files().open(pathA, Access::kReadOnly);
+  auto b = run.files().open(pathB, Access::kReadOnly);
+  const std::int64_t sizeA = a->size();
+  const std::int64_t sizeB = b->size();
+  std::ostream& out = run.out();
+  if (run.json()) {
+    out << "{\n  \"file_a\": " << jsonText(pathA) << ",\n  \"file_b\": " << jsonText(pathB)
+        << ",\n  \"size_a\": " << sizeA << ",\n  \"size_b\": " << sizeB << ",\n  \"changes\": [";
+  }
+  DiffReport report(out, run.json());
+  compareBytes(*a, *b, std::min(sizeA, sizeB), layout, report);
+  const bool equal = report.count() == 0 && sizeA == sizeB;
+  if (run.json()) {
+    out << (report.count() == 0 ? "]" : "\n  ]") << ",\n  \"equal\": " << (equal ? "true" : "false")
+        << "\n}\n";
+  } else if (sizeA != sizeB) {
+    out << pathA << " has " << sizeA << " bytes, " << pathB << " " << sizeB << '\n';
+  }
+  return equal ? 0 : 1;
+}
+
+}  // namespace dm

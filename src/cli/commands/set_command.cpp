@@ -1,0 +1,50 @@
+// set: one hero edited as the editor edits it, and written.
+#include "cli/change_report.h"
+#include "cli/commands/commands.h"
+#include "cli/hero_report.h"
+#include "cli/tool_run.h"
+#include "core/savefile/hero_block.h"
+
+namespace dm {
+namespace {
+
+using Assignment = std::pair<const HeroField*, std::int64_t>;
+
+// FIELD=VALUE, every one checked before anything is read or written.
+std::vector<Assignment> assignments(const ToolRun& run) {
+  std::vector<Assignment> out;
+  const auto& operands = run.invocation().operands;
+  for (std::size_t k = 2; k < operands.size(); ++k) {
+    const std::string& text = operands[k];
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) throw UsageError(text + " is no FIELD=VALUE");
+    const HeroField* field = findHeroField(text.substr(0, equals));
+    if (field == nullptr) throw UsageError("unknown field " + text.substr(0, equals));
+    out.emplace_back(field, numberArgument(text.substr(equals + 1), std::string(field->name),
+                                           field->min, field->max));
+  }
+  return out;
+}
+
+}  // namespace
+
+int setCommand(ToolRun& run) {
+  const int slot = run.slotOf(run.operand(0));
+  const int hero = run.heroOf(run.operand(1));
+  const std::vector<Assignment> edits = assignments(run);
+  const auto save = run.take(slot, LockKind::kExclusive);
+  if (run.invocation().backup) save->keepBackup();
+  SaveSearches searches(run.files(), save->path(), run.table());
+  HeroReport report = searches.foundHero(hero);
+  // The editor's keys, one after the other, on the hero as it opens.
+  HeroEditSession& session = *report.session;
+  for (const auto& [field, value] : edits) session.set(*field, value);
+  if (run.invocation().grantTalent) session.grantTalent();
+  const ChangeList changes = run.invocation().dryRun
+                                 ? heroChanges(save->heldFile(), report.base, session.edited())
+                                 : writeHero(*save, report.base, session.edited());
+  reportChanges(run, slot, *save, changes, {{"hero", hero}, {"name", report.name}});
+  return 0;
+}
+
+}  // namespace dm

@@ -1,0 +1,118 @@
+#include "terminal/driver/editor_program.h"
+
+#include "core/files/file_error.h"
+#include "core/files/folder_check.h"
+#include "core/savefile/chosen_save.h"
+#include "core/text/language_file.h"
+#include "terminal/console/terminal_console.h"
+#include "terminal/console/terminal_session.h"
+#include "terminal/driver/driver.h"
+#include "terminal/driver/editor_options.h"
+#include "terminal/driver/run_state.h"
+
+#ifndef DM_VERSION
+#define DM_VERSION "0"
+#endif
+
+namespace dm {
+namespace {
+
+constexpr const char* kProgram = "dunmarrow-ce";
+
+class RealTerminal final : public EditorTerminal {
+ public:
+  Console& console() override { return console_; }
+  void closeShowingText() override { console_.closeShowingText(); }
+  void close() override { console_.close(); }
+  std::string restoreProblem() const override { return console_.restoreProblem(); }
+
+ private:
+  TerminalConsole console_;
+};
+
+// A backup that cannot be made stops the write; the player may choose to
+// write without one.
+bool isBackupFailure(const std::exception& error) {
+  const auto* file = dynamic_cast<const FileError*>(&error);
+  return file != nullptr && file->operation() == kBackupOperation;
+}
+
+int report(std::ostream& err, const std::exception& error) {
+  err << kProgram << ": " << error.what();
+  if (isBackupFailure(error)) err << " (dunmarrow-ce --no-backup writes without a backup)";
+  err << '\n';
+  return 1;
+}
+
+// What the run wrote, then whether the terminal could not be put back: on
+// every way out, once the terminal is closed.
+void closeAndSummarise(EditorTerminal* terminal, const RunState& run, std::ostream& out,
+                       std::ostream& err) {
+  if (terminal != nullptr) terminal->close();
+  for (const std::string& line : writeSummary(run, kProgram)) out << line << '\n';
+  out.flush();
+  if (terminal != nullptr && !terminal->restoreProblem().empty()) {
+    err << kProgram << ": " << terminal->restoreProblem() << '\n';
+  }
+}
+
+// From the language screen to the farewell on the terminal, and what
+// follows it.
+int runOnTerminal(const EditorEnvironment& environment, RunState& run, std::ostream& out,
+                  std::ostream& err) {
+  std::unique_ptr<EditorTerminal> terminal;
+  try {
+    terminal = environment.openTerminal();
+    const int status = runEditor(terminal->console(), environment.files, run);
+    terminal->closeShowingText();
+    closeAndSummarise(terminal.get(), run, out, err);
+    return status;
+  } catch (const Interrupted& interrupted) {
+    closeAndSummarise(terminal.get(), run, out, err);
+    // The terminal is back by now: the signal may end the program as it
+    // would have without the editor.
+    if (interrupted.mustRaiseAgain()) environment.endBySignal(interrupted.signal());
+    return interrupted.exitStatus();
+  } catch (const std::exception& error) {
+    closeAndSummarise(terminal.get(), run, out, err);
+    return report(err, error);
+  }
+}
+
+}  // namespace
+
+int runEditorProgram(std::span<const std::string> args, const EditorEnvironment& environment,
+                     std::ostream& out, std::ostream& err) {
+  EditorOptions options;
+  try {
+    options = parseEditorOptions(args);
+  } catch (const EditorUsageError& error) {
+    err << kProgram << ": " << error.what() << '\n' << kEditorUsage << '\n';
+    return 2;
+  }
+  DataPlaces places = environment.places;
+  places.workFolder = options.folder;
+  if (options.help) {
+    out << editorHelp(languageFilePlaces(places));
+    return 0;
+  }
+  if (options.version) {
+    out << kProgram << " " << DM_VERSION << '\n';
+    return 0;
+  }
+  RunState run;
+  run.saveFolder = options.folder;
+  run.keepBackup = !options.noBackup;
+  try {
+    // Before anything is drawn: a missing table is reported on a plain terminal.
+    requireFolder(options.folder);
+    run.tables = loadLanguageFile(environment.files, findLanguageFile(environment.files, places));
+  } catch (const FileError& error) {
+    return report(err, error);
+  }
+  return runOnTerminal(environment, run, out, err);
+}
+
+std::unique_ptr<EditorTerminal> openRealTerminal() { return std::make_unique<RealTerminal>(); }
+
+}  // namespace dm
