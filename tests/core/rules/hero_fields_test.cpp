@@ -26,13 +26,14 @@ TEST(HeroFieldsTest, NoTwoFieldsShareAByteAKeyARowOrAText) {
     SCOPED_TRACE(field.name);
     EXPECT_TRUE(names.insert(field.name).second);
     for (const int offset : field.offsets) {
-      for (int k = 0; offset != 0 && k < field.width; ++k)
+      for (int k = 0; offset != 0 && k < field.width; ++k) {
         EXPECT_TRUE(bytes.insert(offset + k).second);
+      }
     }
-    if (field.key != 0) EXPECT_TRUE(keys.insert(field.key).second);
-    if (field.label != 0) EXPECT_TRUE(labels.insert(field.label).second);
-    if (field.prompt != 0) EXPECT_TRUE(prompts.insert(field.prompt).second);
-    if (field.row != 0) EXPECT_TRUE(cells.insert({field.row, field.column}).second);
+    EXPECT_TRUE(field.key == 0 || keys.insert(field.key).second);
+    EXPECT_TRUE(field.label == 0 || labels.insert(field.label).second);
+    EXPECT_TRUE(field.prompt == 0 || prompts.insert(field.prompt).second);
+    EXPECT_TRUE(field.row == 0 || cells.insert({field.row, field.column}).second);
   }
 }
 
