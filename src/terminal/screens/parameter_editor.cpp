@@ -1,6 +1,7 @@
 #include "terminal/screens/parameter_editor.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "core/rules/hero_fields.h"
@@ -130,8 +131,8 @@ void drawPass(Console& con, const TextTable& table, int hero, HeroEdit& edit, Le
   con.moveCursor(kValuePromptAt);
 }
 
-std::int32_t askNumber(Console& con, const TextTable& table, int prompt, std::int32_t min,
-                       std::int32_t max) {
+std::optional<std::int32_t> askNumber(Console& con, const TextTable& table, int prompt,
+                                      std::int32_t min, std::int32_t max) {
   con.write(table.parameterPrompts[static_cast<std::size_t>(prompt - 1)]);
   return con.readNumber(min, max);
 }
@@ -149,7 +150,10 @@ void applyKey(Console& con, const TextTable& table, std::uint8_t key, HeroEdit& 
     // experience.
     const auto min = static_cast<std::int32_t>(field->min);
     const auto max = static_cast<std::int32_t>(field->max);
-    setField(edited, *field, askNumber(con, table, promptOf(field->key), min, max));
+    // A prompt left with Esc keeps the value.
+    if (const auto value = askNumber(con, table, promptOf(field->key), min, max)) {
+      setField(edited, *field, *value);
+    }
   }
 }
 
