@@ -1,7 +1,8 @@
 // Number input: any keys typed at readNumber(min, max) give only values in
-// [min, max] and keep the cursor on the screen. Keys of plain typing
-// (printable characters and Enter) must give exactly the numbers, and take
-// exactly the keys, that the rules of the line buffer say.
+// [min, max], or none for a prompt left with Esc, and keep the cursor on the
+// screen. Keys of plain typing (printable characters and Enter) must give
+// exactly the numbers, and take exactly the keys, that the rules of the line
+// buffer say.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -89,8 +90,13 @@ class PlainTyping {
     for (;;) {
       if (taken_ >= keys_.size()) return false;
       const char key = keys_[taken_++];
-      if (key == '\r') break;
-      if (line.size() < kMaxLine) line.push_back(key);
+      // A line of blanks is rubbed out, not taken.
+      if (key == '\r' && !std::all_of(line.begin(), line.end(), isBlank)) break;
+      if (key == '\r') {
+        line.clear();
+      } else if (line.size() < kMaxLine) {
+        line.push_back(key);
+      }
     }
     buffer_ = line + '\r';
     next_ = 0;
@@ -158,17 +164,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t call = 0;; ++call) {
     const Range range = ranges[call % ranges.size()];
     std::optional<std::int32_t> value;
+    bool ended = false;
     try {
       value = con.readNumber(range.min, range.max);
     } catch (const dm::ScriptEnded&) {
+      ended = true;
     }
     DM_FUZZ_CHECK(cursorOnScreen(con));
     if (plain) {
+      // Plain typing has no Esc: no prompt is left.
+      DM_FUZZ_CHECK(ended == !value);
       DM_FUZZ_CHECK(model.readNumber(range.min, range.max) == value);
       DM_FUZZ_CHECK(model.keysLeft() == con.keysLeft());
     }
-    if (!value) break;
-    DM_FUZZ_CHECK(*value >= range.min && *value <= range.max);
+    if (ended) break;
+    // Empty: the prompt was left with Esc, and the next one reads on.
+    if (value) DM_FUZZ_CHECK(*value >= range.min && *value <= range.max);
   }
   DM_FUZZ_CHECK(con.keysLeft() == 0);
   return 0;

@@ -525,7 +525,7 @@ TEST_F(BadInputTest, Terminals) {
        "setsid -w @"},
       {"COLUMNS and LINES in the environment say 10x5",
        [](BadInputTest&) {},
-       {{"", {"1. English version"}, {}, {"Please enlarge"}}, kEscape},
+       {{"", {"1. English version"}, {}, {"Enlarge"}}, kEscape},
        "EXIT=0",
        {},
        false,
@@ -543,7 +543,12 @@ TEST_F(BadInputTest, Terminals) {
                     [](BadInputTest&) {},
                     {kLanguageScreen,
                      {"1", saveScreen.shows},
-                     {"", {"Please enlarge the terminal to 80x25"}, {}, {"A : Keep1"}, size},
+                     {"",
+                      {"The terminal is " + std::to_string(size.first) + "x" +
+                       std::to_string(size.second) + "; the editor needs 80x25."},
+                      {},
+                      {"A : Keep1"},
+                      size},
                      saveScreen,
                      kEscape},
                     "EXIT=0"});

@@ -1,8 +1,10 @@
 // The real editor in a real terminal, from start to farewell.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "core/text/text_table.h"
 #include "e2e/tmux_terminal.h"
@@ -39,6 +41,35 @@ class EditorTest : public ::testing::Test {
   }
   static void expectModesRestored() {
     EXPECT_EQ(test::readFile("modes.before"), test::readFile("modes.after"));
+  }
+  // From the language screen to hero 2's editor.
+  bool openHeroTwo(test::TmuxTerminal& term) const {
+    if (!term.waitForText("English version")) return false;
+    term.type("1a");
+    if (!term.waitForText("M. ")) return false;
+    term.type("2");
+    return term.waitForText(tables_.english.heroNames[1]);
+  }
+  // Until row 24 reads text (without its trailing blanks).
+  static bool waitForRow24(test::TmuxTerminal& term, const std::string& text) {
+    return term.waitFor([&](const std::string&) { return term.line(24) == test::trimmed(text); });
+  }
+  // From the hero menu to the end of the run: nothing written, nothing said.
+  static void expectNothingWritten(test::TmuxTerminal& term, const Bytes& save) {
+    ASSERT_TRUE(term.waitForText("M. ")) << term.capture();
+    term.key("Escape");
+    ASSERT_TRUE(term.waitForText("EXIT=0"));
+    EXPECT_EQ(test::readFile("save0.sav"), save);
+    EXPECT_FALSE(fs::exists("save0.sav.bak"));
+    const std::string shown = term.captureJoined();
+    EXPECT_NE(shown.find("Made by the Dunmarrow CE team\nEXIT=0"), std::string::npos) << shown;
+  }
+  // The row of the parameter editor's key prompt, and with a value prompt behind it.
+  std::string keyPromptRow() const { return std::string(7, ' ') + tables_.english.pressAKey; }
+  std::string valuePromptRow(int prompt) const {
+    std::string row = keyPromptRow();
+    row.resize(30, ' ');
+    return row + tables_.english.parameterPrompts[static_cast<std::size_t>(prompt - 1)];
   }
 
   test::ScratchDir dir_;
@@ -196,6 +227,151 @@ TEST_F(EditorTest, SmallTerminalShowsANoticeUntilItGrows) {
   ASSERT_TRUE(term.waitForText("1. English version"));
   term.key("Escape");
   ASSERT_TRUE(term.waitForText("EXIT=0"));
+}
+
+// Esc on the empty line of a prompt leaves it and the field keeps its value;
+// on a typed line Esc takes the typing back first.
+TEST_F(EditorTest, APromptIsLeftWithEscOnItsEmptyLine) {
+  const Bytes save = heroSave(4000, {{1, 3000}, {2, 3300}});
+  test::writeFile("save0.sav", save);
+  test::TmuxTerminal term(dir_.path());
+  start(term);
+  ASSERT_TRUE(openHeroTwo(term)) << term.capture();
+  term.type("1");
+  ASSERT_TRUE(waitForRow24(term, valuePromptRow(1))) << term.capture();
+  term.key("Escape");
+  ASSERT_TRUE(waitForRow24(term, keyPromptRow())) << term.capture();
+  term.type("212");
+  ASSERT_TRUE(waitForRow24(term, valuePromptRow(2) + "12")) << term.capture();
+  term.key("Escape");
+  ASSERT_TRUE(waitForRow24(term, valuePromptRow(2))) << term.capture();
+  term.key("Escape");
+  ASSERT_TRUE(waitForRow24(term, keyPromptRow())) << term.capture();
+  term.key("Enter");  // the values as read: nothing to write
+  expectNothingWritten(term, save);
+  expectModesRestored();
+}
+
+// A line end on row 24 would move the cursor to row 25, and the next one
+// would scroll the header away.
+TEST_F(EditorTest, EnterOnAPromptWithoutANumberMovesNothing) {
+  const Bytes save = heroSave(4000, {{1, 3000}, {2, 3300}});
+  test::writeFile("save0.sav", save);
+  test::TmuxTerminal term(dir_.path());
+  start(term);
+  ASSERT_TRUE(openHeroTwo(term)) << term.capture();
+  term.type("1");
+  ASSERT_TRUE(waitForRow24(term, valuePromptRow(1))) << term.capture();
+  const std::string prompted = term.capture(true);
+  const std::string cursor = term.format("#{cursor_x},#{cursor_y}");
+  for (int k = 0; k < 3; ++k) term.key("Enter");
+  term.type("   ");
+  term.key("Enter");  // blanks are rubbed out
+  term.type("5");
+  ASSERT_TRUE(waitForRow24(term, valuePromptRow(1) + "5")) << term.capture();
+  EXPECT_NE(term.line(2).find(tables_.english.editorTitle), std::string::npos) << term.capture();
+  term.key("BSpace");
+  EXPECT_TRUE(term.waitFor([&](const std::string&) { return term.capture(true) == prompted; }))
+      << term.capture();
+  EXPECT_EQ(term.format("#{cursor_x},#{cursor_y}"), cursor);
+  term.type("66");
+  term.key("Enter");
+  ASSERT_TRUE(term.waitForText("\u2502 66")) << term.capture();
+  EXPECT_NE(term.line(2).find(tables_.english.editorTitle), std::string::npos) << term.capture();
+  term.key("Escape");
+  expectNothingWritten(term, save);
+}
+
+// Opened by mistake, the account page is left with Esc: the save keeps its
+// bytes and its time, and the page comes back on the next M.
+TEST_F(EditorTest, AnAccountPageLeftWithEscLeavesTheSaveAlone) {
+  Bytes save = heroSave(20000, {{1, 15000}});
+  test::putBytes(save, 16000, tables_.english.moneyMarker);
+  save[16000 - 8] = 16;
+  test::writeFile("save0.sav", save);
+  fs::last_write_time("save0.sav", fs::last_write_time("save0.sav") - std::chrono::hours(2));
+  const fs::file_time_type written = fs::last_write_time("save0.sav");
+  test::TmuxTerminal term(dir_.path());
+  start(term);
+  ASSERT_TRUE(term.waitForText("English version"));
+  term.type("1a");
+  ASSERT_TRUE(term.waitForText("M. "));
+  const std::string prompt = test::trimmed(tables_.english.newBalancePrompt);
+  for (const std::string typed : {"", "12"}) {
+    term.type("m");
+    ASSERT_TRUE(term.waitForText(tables_.english.moneyFieldLabel + "16016")) << term.capture();
+    ASSERT_TRUE(term.waitForText(prompt)) << term.capture();
+    if (!typed.empty()) {
+      term.type(typed);
+      ASSERT_TRUE(term.waitForText(tables_.english.newBalancePrompt + typed)) << term.capture();
+      term.key("Escape");
+    }
+    term.key("Escape");
+    ASSERT_TRUE(term.waitForText("M. ")) << term.capture();
+    EXPECT_EQ(test::readFile("save0.sav"), save);
+    EXPECT_EQ(fs::last_write_time("save0.sav"), written);
+  }
+  expectNothingWritten(term, save);
+  EXPECT_EQ(fs::last_write_time("save0.sav"), written);
+}
+
+// Esc at the balance to search for goes back before any search: no failure
+// page, and the next M asks again.
+TEST_F(EditorTest, TheBalanceToSearchForIsLeftWithEsc) {
+  const Bytes save = heroSave(20000, {{1, 15000}});
+  test::writeFile("save0.sav", save);
+  test::TmuxTerminal term(dir_.path());
+  start(term);
+  ASSERT_TRUE(term.waitForText("English version"));
+  term.type("1a");
+  ASSERT_TRUE(term.waitForText("M. "));
+  term.type("m");
+  ASSERT_TRUE(term.waitForText(tables_.english.searchByValueQuestion)) << term.capture();
+  term.type("y");
+  ASSERT_TRUE(term.waitForText(test::trimmed(tables_.english.currentBalancePrompt)))
+      << term.capture();
+  term.key("Escape");
+  ASSERT_TRUE(term.waitForText("M. ")) << term.capture();
+  term.type("m");
+  ASSERT_TRUE(term.waitForText(tables_.english.searchByValueQuestion)) << term.capture();
+  term.type("n");
+  expectNothingWritten(term, save);
+}
+
+// While the notice hides the screen, keys are dropped: the Enter that would
+// write the hero and the 5 that would open a prompt do nothing, and the
+// screen comes back as it was.
+TEST_F(EditorTest, KeysPressedUnderTheSmallTerminalNoticeDoNothing) {
+  const Bytes save = heroSave(4000, {{1, 3000}, {2, 3300}});
+  test::writeFile("save0.sav", save);
+  test::TmuxTerminal term(dir_.path());
+  start(term);
+  ASSERT_TRUE(test::typeLifeOfHero(term, tables_.english.heroNames[1], "2", "77"))
+      << term.capture();
+  ASSERT_TRUE(waitForRow24(term, keyPromptRow())) << term.capture();
+  const std::string editing = test::visibleCells(term.capture(true));
+  const std::string cursor = term.format("#{cursor_x},#{cursor_y}");
+  term.resize(70, 20);
+  ASSERT_TRUE(term.waitForText(
+      "The terminal is 70x20; the editor needs 80x25. Enlarge it, or press\nCtrl+C to quit."))
+      << term.capture();
+  term.key("Enter");
+  term.type("5");
+  // A narrow terminal breaks the notice between words.
+  term.resize(30, 10);
+  ASSERT_TRUE(term.waitForText(
+      "The terminal is 30x10; the\neditor needs 80x25. Enlarge\nit, or press Ctrl+C to quit."))
+      << term.capture();
+  term.key("Enter");
+  // Time to take the keys while the terminal is still small.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  term.resize(80, 25);
+  EXPECT_TRUE(term.waitFor([&](const std::string&) {
+    return test::visibleCells(term.capture(true)) == editing;
+  })) << term.capture();
+  EXPECT_EQ(term.format("#{cursor_x},#{cursor_y}"), cursor);
+  term.key("Escape");
+  expectNothingWritten(term, save);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace dm {
@@ -78,7 +79,8 @@ class Console {
   virtual void waitForKey() = 0;
   // Reads a number typed with echo; words that are no number of the accepted
   // syntax, or lie outside [min, max], are refused and a new line is read.
-  virtual std::int32_t readNumber(std::int32_t min, std::int32_t max) = 0;
+  // Empty when the prompt was left: Esc on an empty line.
+  virtual std::optional<std::int32_t> readNumber(std::int32_t min, std::int32_t max) = 0;
   // Forgets what is left of the line that read number took its last number
   // from, so that the next read number waits for a line of its own.
   virtual void dropRestOfLine() = 0;

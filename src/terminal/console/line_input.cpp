@@ -1,7 +1,6 @@
 #include "terminal/console/line_input.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "core/text/number_word.h"
 #include "terminal/console/console.h"
@@ -18,9 +17,9 @@ bool isBlank(char c) { return static_cast<std::uint8_t>(c) <= 32; }
 
 }  // namespace
 
-std::int32_t LineInput::readNumber(std::int32_t min, std::int32_t max) {
+std::optional<std::int32_t> LineInput::readNumber(std::int32_t min, std::int32_t max) {
   for (;;) {
-    if (atEnd()) readLine();
+    if (atEnd() && !readLine()) return std::nullopt;
     while (!atEnd() && isBlank(buffer_[next_])) ++next_;
     if (atEnd()) continue;
     const std::size_t begin = next_;
@@ -48,12 +47,18 @@ void LineInput::dropRest() {
   fromTypedLine_ = false;
 }
 
-void LineInput::readLine() {
+bool LineInput::readLine() {
   typing_.clear();
   start_ = LineStart{screen_.column(), screen_.row(), screen_.scrolls()};
   for (;;) {
     const std::uint8_t key = nextKey_();
-    if (key == kEnter) break;
+    if (key == kEnter) {
+      if (!std::all_of(typing_.begin(), typing_.end(), isBlank)) break;
+      // A line with no word is not taken: its line end would only move the
+      // cursor down, and on the last row scroll the screen away.
+      clearTyping();
+      continue;
+    }
     if (key == 0) {
       const std::uint8_t code = nextKey_();
       if (code == scan::kLeft) removeLast();
@@ -62,9 +67,10 @@ void LineInput::readLine() {
     }
     if (key == kBackspace || key == kCtrlS) {
       removeLast();
+    } else if (key == kEsc && typing_.empty()) {
+      return false;
     } else if (key == kEsc || key == kCtrlA) {
-      blankEcho(0, typing_.size());
-      typing_.clear();
+      clearTyping();
     } else if (key == kCtrlD) {
       recallFromPrevious(1);
     } else if (key == kCtrlF) {
@@ -78,6 +84,12 @@ void LineInput::readLine() {
   buffer_ = typing_ + '\r';
   next_ = 0;
   fromTypedLine_ = true;
+  return true;
+}
+
+void LineInput::clearTyping() {
+  blankEcho(0, typing_.size());
+  typing_.clear();
 }
 
 void LineInput::append(std::uint8_t ch) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "terminal/console/screen.h"
@@ -19,7 +20,8 @@ class LineInput {
 
   LineInput(Screen& screen, KeySource nextKey) : screen_(screen), nextKey_(std::move(nextKey)) {}
 
-  std::int32_t readNumber(std::int32_t min, std::int32_t max);
+  // Empty when the prompt was left: Esc on an empty line being typed.
+  std::optional<std::int32_t> readNumber(std::int32_t min, std::int32_t max);
   // Forgets the rest of the last line; the next number needs a new one.
   void dropRest();
 
@@ -31,7 +33,9 @@ class LineInput {
     long scrolls = 0;
   };
 
-  void readLine();
+  // False when the line was left with Esc before anything was typed.
+  bool readLine();
+  void clearTyping();
   void append(std::uint8_t ch);
   void removeLast();
   void recallFromPrevious(std::size_t count);
@@ -44,7 +48,7 @@ class LineInput {
   std::string buffer_;  // the last line with its line end
   std::size_t next_ = 0;
   std::string typing_;    // the line being typed
-  std::string previous_;  // the last line that ended with Enter
+  std::string previous_;  // the last line that Enter took
   LineStart start_;
   bool fromTypedLine_ = false;
 };

@@ -29,7 +29,7 @@ class ModelConsole : public Console {
 
   std::uint8_t readKey() override;
   void waitForKey() override;
-  std::int32_t readNumber(std::int32_t min, std::int32_t max) override {
+  std::optional<std::int32_t> readNumber(std::int32_t min, std::int32_t max) override {
     return lineInput_.readNumber(min, max);
   }
   void dropRestOfLine() override { lineInput_.dropRest(); }

@@ -5,14 +5,48 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text/cp866.h"
 
 namespace dm {
 namespace {
 
-constexpr std::string_view kTooSmall = "Please enlarge the terminal to 80x25";
+// What stands on a terminal too small for the screen.
+std::string tooSmallNotice(int columns, int rows) {
+  const auto size = [](int across, int down) {
+    return std::to_string(across) + "x" + std::to_string(down);
+  };
+  return "The terminal is " + size(columns, rows) + "; the editor needs " + size(kColumns, kRows) +
+         ". Enlarge it, or press Ctrl+C to quit.";
+}
+
+// The text in lines of at most width characters, broken at blanks where it
+// can be: a narrow terminal shows every word whole.
+std::vector<std::string> wrapAtBlanks(std::string_view text, std::size_t width) {
+  width = std::max<std::size_t>(width, 1);
+  std::vector<std::string> lines;
+  std::string line;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line.empty() && line.size() + 1 + word.size() <= width) {
+      line.append(" ").append(word);
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    // A word wider than the terminal is cut.
+    for (; word.size() > width; word.remove_prefix(width)) {
+      lines.emplace_back(word.substr(0, width));
+    }
+    line = word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 KeyDecoder::Time clockNow() {
   return std::chrono::duration_cast<KeyDecoder::Time>(
@@ -133,6 +167,9 @@ void TerminalConsole::present() {
 }
 
 bool TerminalConsole::queue(const KeyDecoder::Keys& keys) {
+  // While the notice hides the screen a key would act on what cannot be
+  // seen: it is dropped, and the screen waits for it again once it shows.
+  if (!session_.fitsScreen()) return false;
   for (const std::uint8_t key : keys) queueKey(key);
   return !keys.empty();
 }
@@ -149,7 +186,12 @@ void TerminalConsole::drawNotice() {
   wbkgdset(stdscr, ' ');
   werase(stdscr);
   wattrset(stdscr, COLOR_PAIR(cellStyle(Cell{' ', 7, 0}, session_.colourDepth()).pair));
-  mvwaddnstr(stdscr, 0, 0, kTooSmall.data(), std::min(COLS, static_cast<int>(kTooSmall.size())));
+  const std::vector<std::string> lines =
+      wrapAtBlanks(tooSmallNotice(COLS, LINES), static_cast<std::size_t>(std::max(COLS, 1)));
+  for (int row = 0; row < LINES && row < static_cast<int>(lines.size()); ++row) {
+    const std::string& line = lines[static_cast<std::size_t>(row)];
+    mvwaddnstr(stdscr, row, 0, line.data(), static_cast<int>(line.size()));
+  }
   wattrset(stdscr, A_NORMAL);
   wrefresh(stdscr);
 }

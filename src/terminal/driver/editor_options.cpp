@@ -46,7 +46,8 @@ Keys:
   money             Y searches for the balance typed, N goes back; the new
                     balance is written at once
   number prompts    a number, or $ and hex digits, then Enter; Backspace,
-                    Esc or Ctrl+A take typing back, Ctrl+D and Ctrl+F recall
+                    Esc or Ctrl+A take typing back, Esc on an empty line
+                    leaves the prompt, Ctrl+D and Ctrl+F recall
 
 language.dat is looked for in these places, in this order:
 )";

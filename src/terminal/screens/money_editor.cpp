@@ -34,9 +34,12 @@ ChangeList accountPage(Console& con, ChosenSave& save, const TextTable& table, M
   con.writeNumber(money.storedBalance);
   drawWarning(con, table);
   writeAt(con, kNewBalanceAt, Colour::kBlack, table.newBalancePrompt);
-  // Only a number typed for this prompt writes the save.
+  // Only a number typed for this prompt writes the save; Esc on the empty
+  // line leaves the page with nothing written.
   con.dropRestOfLine();
-  money.typedBalance = con.readNumber(kMin32, kMax32);
+  const auto balance = con.readNumber(kMin32, kMax32);
+  if (!balance) return {};
+  money.typedBalance = *balance;
   ChangeList changes = writeBalance(save, position, money.typedBalance);
   money.storedBalance = money.typedBalance;
   return changes;
@@ -67,7 +70,10 @@ ChangeList searchByValue(Console& con, ChosenSave& save, const TextTable& table,
   if (!askSearchByValue(con, table)) return {};
   writeAt(con, kCurrentBalanceAt, Colour::kBlue, table.currentBalancePrompt);
   con.dropRestOfLine();
-  money.typedBalance = con.readNumber(kMin32, kMax32);
+  // Left with Esc: back to the hero menu before anything is searched.
+  const auto balance = con.readNumber(kMin32, kMax32);
+  if (!balance) return {};
+  money.typedBalance = *balance;
   con.clearScreen();
   ProgressLine progress(con, table.moneySearchProgress);
   switch (findBalance(save.files(), save.path(), search, money, progress)) {

@@ -1,6 +1,7 @@
 #include "terminal/screens/parameter_editor.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "core/rules/hero_fields.h"
@@ -101,12 +102,14 @@ void drawScreen(Console& con, const TextTable& table, const HeroEditSession& ses
   con.moveCursor(kValuePromptAt);
 }
 
-// The field's prompt behind the key prompt, then a number in its range.
+// The field's prompt behind the key prompt, then a number in its range; a
+// prompt left with Esc keeps the value.
 void askFor(Console& con, const TextTable& table, const HeroField& field,
             HeroEditSession& session) {
   con.write(textOf(table.parameterPrompts, field.prompt));
-  session.set(field, con.readNumber(static_cast<std::int32_t>(field.min),
-                                    static_cast<std::int32_t>(field.max)));
+  const auto value = con.readNumber(static_cast<std::int32_t>(field.min),
+                                    static_cast<std::int32_t>(field.max));
+  if (value) session.set(field, *value);
 }
 
 void applyKey(Console& con, const TextTable& table, std::uint8_t key, HeroEditSession& session) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "support/fixtures.h"
@@ -74,22 +75,21 @@ TEST(LineInput, TheRestOfALineAnswersTheNextNumber) {
   EXPECT_THROW(con.readNumber(kMin, kMax), ScriptEnded);
 }
 
-TEST(LineInput, EmptyLinesKeepWaitingOnTheNextRow) {
-  ScriptedConsole con("\r");
-  con.moveCursor(3, 4);
+// A line end on the last row would scroll the header away.
+TEST(LineInput, LinesWithoutAWordAreNotTakenAndMoveNothing) {
+  ScriptedConsole con("\r  \r\r");
+  con.moveCursor(3, 25);
   EXPECT_THROW(con.readNumber(kMin, kMax), ScriptEnded);
-  EXPECT_EQ(con.screen().column(), 1);
-  EXPECT_EQ(con.screen().row(), 5);
-  con.feed("  \r9\r");
-  EXPECT_EQ(con.readNumber(kMin, kMax), 9);
-  EXPECT_EQ(trimmedRow(con.screen(), 6), "9");
-  EXPECT_EQ(con.screen().row(), 7);
+  EXPECT_EQ(con.screen().scrolls(), 0);
+  EXPECT_EQ(con.screen().column(), 3);
+  EXPECT_EQ(con.screen().row(), 25);
+  EXPECT_EQ(trimmedRow(con.screen(), 25), "");
 }
 
 TEST(LineInput, EditingKeys) {
   const struct {
     std::string keys;
-    std::int32_t value;
+    std::optional<std::int32_t> value;  // none: the prompt was left
     std::string echo;
   } cases[] = {
       {"12\x08"
@@ -111,12 +111,27 @@ TEST(LineInput, EditingKeys) {
       {"1\x02"
        "2\r",
        12, "12"},  // other controls are ignored
+      {"\r\r"
+       "7\r",
+       7, "7"},  // Enter on an empty line is not taken
+      {"  \r"
+       "7\r",
+       7, "7"},                          // nor on blanks, which are rubbed out
+      {"\x1b", std::nullopt, ""},        // Esc on an empty line leaves
+      {"12\x1b\x1b", std::nullopt, ""},  // the first Esc clears the line
+      {"  \x1b\x1b", std::nullopt, ""},
+      {"\x01\x1b", std::nullopt, ""},  // Ctrl+A never leaves
   };
   for (const auto& c : cases) {
+    const std::string name = testing::PrintToString(c.keys);
     ScriptedConsole con(c.keys);
     con.moveCursor(1, 2);
-    EXPECT_EQ(con.readNumber(kMin, kMax), c.value) << testing::PrintToString(c.keys);
-    EXPECT_EQ(trimmedRow(con.screen(), 2), c.echo) << testing::PrintToString(c.keys);
+    EXPECT_EQ(con.readNumber(kMin, kMax), c.value) << name;
+    EXPECT_EQ(con.keysLeft(), 0u) << name;
+    EXPECT_EQ(trimmedRow(con.screen(), 2), c.echo) << name;
+    // Only a line that was taken ends with a line end.
+    EXPECT_EQ(con.screen().column(), 1) << name;
+    EXPECT_EQ(con.screen().row(), c.value ? 3 : 2) << name;
   }
 }
 
@@ -140,7 +155,8 @@ TEST(LineInput, RecallTakesThePreviousLine) {
   } cases[] = {
       {"\x04\x04\r", 12},  {std::string("\0M\r", 3), 1},  // Right
       {"\x06\r", 123},     {"9\x06\r", 923},              // the rest from where the new line stands
-      {"\x06\x04\r", 123},
+      {"\x06\x04\r", 123}, {"\r\x06\r", 123},  // a line that was not taken is no previous line
+      {"  \r\x06\r", 123},
   };
   for (const auto& c : cases) {
     ScriptedConsole con("123\r" + c.second);

@@ -270,15 +270,32 @@ TEST(TerminalConsole, ACrashPutsTheTerminalBackAndStillEndsTheProgram) {
   }
 }
 
-TEST(TerminalConsole, ASmallTerminalShowsANoticeUntilItGrows) {
-  PtyProgram program(echoKeyNumbers, 20, 70);
-  ASSERT_TRUE(program.waitFor("Please enlarge the terminal to 80x25"));
-  EXPECT_EQ(program.output().find("READY"), std::string::npos);
-  const std::size_t seen = program.output().size();
-  program.resize(25, 80);
-  EXPECT_TRUE(program.waitFor("READY", seen));
-  program.send("x");
-  EXPECT_EQ(program.exitStatus(), 0);
+// Keys pressed while the notice hides the screen are dropped; Ctrl+C still
+// ends the program.
+TEST(TerminalConsole, ASmallTerminalShowsANoticeAndDropsKeysUntilItGrows) {
+  {
+    PtyProgram program(echoKeyNumbers, 20, 70);
+    ASSERT_TRUE(program.waitFor("The terminal is 70x20; the editor needs 80x25. Enlarge it, or"));
+    EXPECT_TRUE(program.waitFor("Ctrl+C to quit."));
+    EXPECT_EQ(program.output().find("READY"), std::string::npos);
+    program.send("ab\r\x1b");
+    std::this_thread::sleep_for(150ms);
+    const std::size_t seen = program.output().size();
+    program.resize(25, 80);
+    EXPECT_TRUE(program.waitFor("READY", seen));
+    program.send("cx");
+    EXPECT_EQ(program.exitStatus(), 0);
+    const std::size_t left = program.output().rfind(kLeaveFullScreen);
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_THAT(program.output().substr(left), testing::EndsWith("READY\r\n99\r\n"));
+  }
+  {
+    PtyProgram program(echoKeyNumbers, 20, 70);
+    ASSERT_TRUE(program.waitFor("The terminal is 70x20"));
+    program.send("\x03");
+    EXPECT_EQ(program.exitStatus(), 130);
+    EXPECT_TRUE(program.modesRestored());
+  }
 }
 
 TEST(TerminalConsole, NeedsATerminal) {

@@ -83,6 +83,36 @@ TEST_F(MoneyEditorTest, LaterVisitsShowTheKeptBalanceWithoutReadingTheFile) {
   EXPECT_EQ(test::readFile("save.sav")[kMarkerAt + 16], 7);
 }
 
+TEST_F(MoneyEditorTest, AnAccountPageLeftWithEscWritesNothing) {
+  Bytes save = saveWithMarker(16);
+  putBalance(save, kMarkerAt + 16, 300);
+  test::writeFile("save.sav", save);
+  visit("12\x1b\x1b");
+  EXPECT_EQ(con_.keysLeft(), 0u);
+  EXPECT_TRUE(changedSince(save).empty());
+  EXPECT_EQ(money_.storedBalance, 300);
+  EXPECT_EQ(money_.field, MoneyField::foundAt(16016));
+  test::writeFile("save.sav", Bytes(20000, 0));  // the next visit reads nothing again
+  visit("7\r");
+  EXPECT_TRUE(shows(screen(), 5, 10, "Stored: 300", Colour::kDarkGrey));
+  EXPECT_EQ(test::readFile("save.sav")[kMarkerAt + 16], 7);
+}
+
+TEST_F(MoneyEditorTest, ABalancePromptLeftWithEscSearchesNothing) {
+  Bytes save(20000, 0x33);
+  putBalance(save, 18000, 777);
+  test::writeFile("save.sav", save);
+  visit("y\x1b");
+  const SearchState scanned = search_;
+  EXPECT_EQ(money_.field, MoneyField::notFound());
+  EXPECT_EQ(con_.keysLeft(), 0u);
+  visit("y\x1b");  // scans again, asks again, and the search starts where it did
+  EXPECT_EQ(search_, scanned);
+  visit("y777\r\x1b");
+  EXPECT_EQ(money_.field, MoneyField::foundAt(18000));
+  EXPECT_TRUE(changedSince(save).empty());
+}
+
 TEST_F(MoneyEditorTest, QuestionTakesOnlyYesOrNo) {
   const Bytes save(20000, 0x33);
   test::writeFile("save.sav", save);

@@ -151,6 +151,24 @@ TEST_F(ParameterEditorTest, SecondNumberOnALineAnswersTheNextPrompt) {
   EXPECT_EQ(edited().wisdom, 8);
 }
 
+// Esc on the empty line of a prompt leaves it; the field keeps its value.
+// Only the line being typed is left: a number left on an earlier line still
+// answers the next prompt.
+TEST_F(ParameterEditorTest, APromptLeftWithEscKeepsTheValue) {
+  EXPECT_EQ(edit("17 8\r23\x1b"
+                 "4 12\x1b\x1b\r"),
+            kEnter);
+  EXPECT_EQ(edited().life, 7);
+  EXPECT_EQ(edited().wisdom, 8);
+  EXPECT_EQ(edited().morale, read_.morale);
+  EXPECT_EQ(edited().accuracy, read_.accuracy);
+  EXPECT_EQ(con_.keysLeft(), 0u);
+  // The pass after a left prompt draws the key prompt again.
+  EXPECT_EQ(test::trimmedRow(screen(), 24), "       Press a key");
+  EXPECT_EQ(screen().column(), 31);
+  EXPECT_EQ(screen().row(), 24);
+}
+
 TEST_F(ParameterEditorTest, SpaceRestoresEveryFieldAndTheDerivedLinesFollow) {
   EXPECT_EQ(edit("1120\re9000\r9 \r"), kEnter);
   HeroRecord expected = read_;
