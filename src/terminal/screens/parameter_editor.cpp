@@ -107,8 +107,8 @@ void drawScreen(Console& con, const TextTable& table, const HeroEditSession& ses
 void askFor(Console& con, const TextTable& table, const HeroField& field,
             HeroEditSession& session) {
   con.write(textOf(table.parameterPrompts, field.prompt));
-  const auto value = con.readNumber(static_cast<std::int32_t>(field.min),
-                                    static_cast<std::int32_t>(field.max));
+  const auto value =
+      con.readNumber(static_cast<std::int32_t>(field.min), static_cast<std::int32_t>(field.max));
   if (value) session.set(field, *value);
 }
 
