@@ -275,8 +275,8 @@ std::optional<std::int64_t> searchBackward(OpenFile& file, std::int64_t size, By
   return std::nullopt;
 }
 
-OpenSave openSave(FileSystem& files, const std::string& path) {
-  OpenSave save{files.open(path, Access::kReadWrite)};
+SearchedSave openForSearch(FileSystem& files, const std::string& path) {
+  SearchedSave save{files.open(path, Access::kReadWrite)};
   save.size = save.file->size();
   // Every position the editor records, the money field's (up to 255 bytes
   // behind a marker) included, must fit 32 bits.

@@ -55,11 +55,11 @@ std::optional<std::int64_t> searchBackward(OpenFile& file, std::int64_t size, By
 // The save at path, opened for reading and writing as every operation on a
 // save is, with its size. Positions are 32-bit: a save too large for them
 // cannot be searched and raises FileError.
-struct OpenSave {
+struct SearchedSave {
   std::unique_ptr<OpenFile> file;
   std::int64_t size = 0;
 };
-OpenSave openSave(FileSystem& files, const std::string& path);
+SearchedSave openForSearch(FileSystem& files, const std::string& path);
 
 // The plain loops that stand in for the vector scans and memrchr where the
 // machine or the C library lacks them; the tests check both against each

@@ -39,7 +39,7 @@ std::int64_t heroBlockBase(const TextTable& table, int hero, std::int64_t keyPos
 std::optional<std::int64_t> findLeadHero(FileSystem& files, const std::string& savePath,
                                          const TextTable& table, SearchState& search,
                                          SearchProgress& progress, std::size_t block) {
-  OpenSave save = openSave(files, savePath);
+  SearchedSave save = openForSearch(files, savePath);
   const std::string key = heroSearchKey(table, 1);
   const std::int64_t first = save.size - kLeadScanMargin;
   std::int64_t lastTried = first;
@@ -69,7 +69,7 @@ HeroPosition findHero(FileSystem& files, const std::string& savePath, const Text
   const std::string key = heroSearchKey(table, hero);
   HeroPosition& entry = search.hero(hero);
   entry = HeroPosition::notFound();
-  OpenSave save = openSave(files, savePath);
+  SearchedSave save = openForSearch(files, savePath);
   std::int64_t lastTried = start;
   if (save.size > 0) {
     // The last position tried is the one whose bytes reach the end of the file.

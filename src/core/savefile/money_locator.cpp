@@ -14,7 +14,7 @@ constexpr std::int64_t kNoValueSearch = 10000;
 
 // The first marker from first to last that has its offset byte inside the
 // file. A marker nearer the start has none and passes as a miss.
-std::optional<std::int64_t> firstMarker(OpenSave& save, ByteView marker, std::int64_t first,
+std::optional<std::int64_t> firstMarker(SearchedSave& save, ByteView marker, std::int64_t first,
                                         std::int64_t last, SearchProgress& progress,
                                         std::size_t block) {
   while (first <= last) {
@@ -41,7 +41,7 @@ bool findMoneyMarker(FileSystem& files, const std::string& savePath, const TextT
   std::int64_t lastTried = leadHero;
   const std::string& marker = table.moneyMarker;
   money.field = MoneyField::notFound();
-  OpenSave save = openSave(files, savePath);
+  SearchedSave save = openForSearch(files, savePath);
   if (save.size > 0) {
     // The last position examined is the one whose bytes reach the end.
     const std::int64_t first = leadHero + 1;
@@ -64,7 +64,7 @@ bool findMoneyMarker(FileSystem& files, const std::string& savePath, const TextT
 
 BalanceSearch findBalance(FileSystem& files, const std::string& savePath, SearchState& search,
                           MoneyState& money, SearchProgress& progress, std::size_t block) {
-  OpenSave save = openSave(files, savePath);
+  SearchedSave save = openForSearch(files, savePath);
   const std::int64_t first = search.lastPositionTried;
   if (first <= kNoValueSearch) {
     save.file->close();

@@ -18,7 +18,8 @@ int runEditor(Console& con, FileSystem& files, RunState& run);
 // farewell; none when nothing was written.
 std::vector<std::string> writeSummary(const RunState& run, const std::string& program);
 
-// The farewell lines that stand in the two rows the implementer words.
+// The farewell's two last lines: the program's own, the same in every
+// language, unlike the table's lines above them.
 inline constexpr const char* kSiteLine = "Game information: www.dunmarrow.example";
 inline constexpr const char* kMakersLine = "Made by the Dunmarrow CE team";
 

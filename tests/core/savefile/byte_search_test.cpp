@@ -263,7 +263,7 @@ TEST_F(EverySearchTest, RefusesSavesWhosePositionsCouldPass32Bits) {
   const std::int64_t largest = (std::int64_t{1} << 31) - 256;
   test::writeFile("save0.sav", {});
   ASSERT_EQ(::truncate("save0.sav", largest), 0);
-  EXPECT_EQ(openSave(posixFileSystem(), "save0.sav").size, largest);
+  EXPECT_EQ(openForSearch(posixFileSystem(), "save0.sav").size, largest);
   ASSERT_EQ(::truncate("save0.sav", largest + 1), 0);
   for (const Search& search : kSearches) {
     SearchContext context;
