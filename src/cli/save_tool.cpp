@@ -4,6 +4,7 @@
 #include "cli/command_table.h"
 #include "cli/save_tool_help.h"
 #include "cli/tool_run.h"
+#include "core/files/program_output.h"
 #include "core/rules/hero_fields.h"
 #include "core/text/languages.h"
 
@@ -72,18 +73,26 @@ int run(const Invocation& invocation, const SaveToolEnvironment& environment, st
 int runSaveTool(std::span<const std::string> args, const SaveToolEnvironment& environment,
                 std::ostream& out, std::ostream& err) {
   Invocation invocation;
+  // diff keeps 1 for "the files differ", as cmp does.
+  const auto trouble = [&] { return invocation.command == "diff" ? 2 : 1; };
+  int status = 0;
   try {
     invocation = parseInvocation(args);
-    return run(invocation, environment, out);
+    status = run(invocation, environment, out);
   } catch (const UsageError& error) {
     err << kProgram << ": " << error.what() << "\n(" << kProgram << " --help tells more)\n";
-    return 2;
+    status = 2;
   } catch (const std::exception& error) {
     // A FileError, or whatever else stopped the command before its end.
     err << kProgram << ": " << error.what() << '\n';
-    // diff keeps 1 for "the files differ", as cmp does.
-    return invocation.command == "diff" ? 2 : 1;
+    status = trouble();
   }
+  // Output that could not be written is a failure, whatever came before.
+  if (const std::string why = writeFailure(out); !why.empty()) {
+    err << kProgram << ": write error: " << why << '\n';
+    status = trouble();
+  }
+  return status;
 }
 
 }  // namespace dm

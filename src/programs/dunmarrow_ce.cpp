@@ -1,9 +1,12 @@
 // The editor: the screens on the real terminal, for the saves of a folder.
-#include <iostream>
+#include <unistd.h>
+
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/files/data_lookup.h"
+#include "core/files/program_output.h"
 #include "terminal/console/terminal_session.h"
 #include "terminal/driver/editor_program.h"
 
@@ -18,6 +21,10 @@ int main(int argc, char** argv) {
   const dm::EditorEnvironment environment{files,
                                           dm::dataPlacesOfThisProcess(".", DM_INSTALLED_DATA),
                                           dm::openRealTerminal, dm::endBySignal};
+  dm::ProgramOutput outBuffer(STDOUT_FILENO);
+  dm::ProgramOutput errBuffer(STDERR_FILENO);
+  std::ostream out(&outBuffer);
+  std::ostream err(&errBuffer);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return dm::runEditorProgram(args, environment, std::cout, std::cerr);
+  return dm::runEditorProgram(args, environment, out, err);
 }

@@ -1,17 +1,24 @@
 // dunmarrow-save: reads and edits saves from the shell.
-#include <iostream>
+#include <unistd.h>
+
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/save_tool.h"
+#include "core/files/program_output.h"
 
 #ifndef DM_INSTALLED_DATA
 #define DM_INSTALLED_DATA "../share/dunmarrow-ce"
 #endif
 
 int main(int argc, char** argv) {
+  dm::ProgramOutput outBuffer(STDOUT_FILENO);
+  dm::ProgramOutput errBuffer(STDERR_FILENO);
+  std::ostream out(&outBuffer);
+  std::ostream err(&errBuffer);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const dm::SaveToolEnvironment environment{dm::posixFileSystem(),
                                             dm::dataPlacesOfThisProcess(".", DM_INSTALLED_DATA)};
-  return dm::runSaveTool(args, environment, std::cout, std::cerr);
+  return dm::runSaveTool(args, environment, out, err);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/files/file_error.h"
+#include "core/files/program_output.h"
 #include "core/files/whole_file.h"
 #include "core/rules/table_check.h"
 #include "core/text/language_file.h"
@@ -106,9 +107,7 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-}  // namespace
-
-int runLangTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int runCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
     out << kLangUsage << "\n";
     return 0;
@@ -120,6 +119,18 @@ int runLangTool(std::span<const std::string> args, std::ostream& out, std::ostre
     if (args[1] == "-o") return build(args[3], args[2], err);
   }
   return usage(err);
+}
+
+}  // namespace
+
+int runLangTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  int status = runCommand(args, out, err);
+  // A dump that could not be written is no dump.
+  if (const std::string why = writeFailure(out); !why.empty()) {
+    err << "dunmarrow-lang: write error: " << why << '\n';
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace dm

@@ -2,6 +2,7 @@
 
 #include "core/files/file_error.h"
 #include "core/files/folder_check.h"
+#include "core/files/program_output.h"
 #include "core/savefile/chosen_save.h"
 #include "core/text/language_file.h"
 #include "terminal/console/terminal_console.h"
@@ -79,10 +80,8 @@ int runOnTerminal(const EditorEnvironment& environment, RunState& run, std::ostr
   }
 }
 
-}  // namespace
-
-int runEditorProgram(std::span<const std::string> args, const EditorEnvironment& environment,
-                     std::ostream& out, std::ostream& err) {
+int runProgram(std::span<const std::string> args, const EditorEnvironment& environment,
+               std::ostream& out, std::ostream& err) {
   EditorOptions options;
   try {
     options = parseEditorOptions(args);
@@ -111,6 +110,19 @@ int runEditorProgram(std::span<const std::string> args, const EditorEnvironment&
     return report(err, error);
   }
   return runOnTerminal(environment, run, out, err);
+}
+
+}  // namespace
+
+// The run, then whether what it printed was written.
+int runEditorProgram(std::span<const std::string> args, const EditorEnvironment& environment,
+                     std::ostream& out, std::ostream& err) {
+  int status = runProgram(args, environment, out, err);
+  if (const std::string why = writeFailure(out); !why.empty()) {
+    err << kProgram << ": write error: " << why << '\n';
+    status = 1;
+  }
+  return status;
 }
 
 std::unique_ptr<EditorTerminal> openRealTerminal() { return std::make_unique<RealTerminal>(); }
