@@ -29,8 +29,7 @@ int report(const std::exception& error) {
   std::string message = error.what();
   // A backup that cannot be made stops the write; the player may choose to
   // write without one.
-  if (const auto* file = dynamic_cast<const dm::FileError*>(&error);
-      file != nullptr && file->operation() == dm::kBackupOperation) {
+  if (dynamic_cast<const dm::BackupError*>(&error) != nullptr) {
     message += " (dunmarrow-ce --no-backup writes without a backup)";
   }
   std::cerr << kProgram << ": " << message << '\n';
