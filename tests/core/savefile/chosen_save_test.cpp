@@ -339,9 +339,13 @@ TEST_F(ChosenSaveTest, TheBackupTakesTheSavesPermissionsAndOwner) {
       return call.op == test::FileOp::kSetOwnership;
     });
     ASSERT_NE(given, calls.end());
-    const auto renamed = std::find(given, calls.end(),
-                                   test::FileCall{"save0.sav.bak", test::FileOp::kRename});
-    EXPECT_NE(std::find(given, renamed, test::FileCall{given->path, test::FileOp::kSync}), renamed);
+    const auto first = [&](const test::FileCall& call) {
+      return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    const std::string temporary = given->path;
+    EXPECT_LT(given - calls.begin(), first({temporary, test::FileOp::kSync}));
+    EXPECT_LT(first({temporary, test::FileOp::kSync}),
+              first({"save0.sav.bak", test::FileOp::kRename}));
   }
   const struct stat backup = statOf("save0.sav.bak");
   EXPECT_EQ(backup.st_mode & 0777, 0640u);
