@@ -190,8 +190,9 @@ pid_t startSlowed(const std::vector<std::string>& args, std::chrono::microsecond
   const std::string preload = std::string("LD_PRELOAD=") + DM_SLOW_WRITES;
   const std::string wait = "DM_WRITE_DELAY_US=" + std::to_string(delay.count());
   // The preloaded library comes before the sanitizers' runtime.
-  const char* const env[] = {preload.c_str(), wait.c_str(), "ASAN_OPTIONS=verify_asan_link_order=0",
-                             "PATH=/usr/bin:/bin", "HOME=/tmp", nullptr};
+  const char* const env[] = {
+      preload.c_str(),      wait.c_str(), "ASAN_OPTIONS=verify_asan_link_order=0",
+      "PATH=/usr/bin:/bin", "HOME=/tmp",  nullptr};
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -200,8 +201,8 @@ pid_t startSlowed(const std::vector<std::string>& args, std::chrono::microsecond
   ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
-                                   const_cast<char**>(env));
+  const int failed =
+      ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), const_cast<char**>(env));
   ::posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
   return pid;
@@ -229,14 +230,14 @@ std::vector<std::string> backupTemporaries() {
 // as it was, and the next run removes the temporaries that killed runs left.
 TEST_F(HardeningTest, SigkillLeavesASetWholeOrUndone) {
   const Bytes original = heroSave(4000, {{1, 3000}, {2, 3300}});
-  const std::vector<std::string> set = {test::saveToolPath(), "set",      "1",
-                                        "2",                  "life=77",  "wisdom=88",
-                                        "experience=5000",    "--backup"};
+  const std::vector<std::string> set = {
+      test::saveToolPath(), "set", "1", "2", "life=77", "wisdom=88", "experience=5000", "--backup"};
   const auto delay = 1000us;
   test::writeFile("save0.sav", original);
   const auto started = Clock::now();
   ASSERT_EQ(waitFor(startSlowed(set, delay)), 0);
-  const auto runTakes = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+  const auto runTakes =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
   const Bytes written = test::readFile("save0.sav");
   ASSERT_EQ(written.size(), original.size());
   ASSERT_NE(written, original);
@@ -275,9 +276,10 @@ TEST_F(HardeningTest, SigkillLeavesASetWholeOrUndone) {
   // The moments must have caught the save both before and after the write.
   EXPECT_GT(untouched, 5);
   EXPECT_GT(whole, 5);
-  std::printf("100 kills, a run taking %lld us: %d before the write, %d after it, "
-              "%zu temporaries left, each removed by the next run\n",
-              static_cast<long long>(runTakes.count()), untouched, whole, left);
+  std::printf(
+      "100 kills, a run taking %lld us: %d before the write, %d after it, "
+      "%zu temporaries left, each removed by the next run\n",
+      static_cast<long long>(runTakes.count()), untouched, whole, left);
 }
 
 // When a signal comes, relative to the Enter that writes the hero.

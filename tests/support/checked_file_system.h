@@ -81,10 +81,10 @@ inline const char* opName(FileOp op) {
 // Every operation a file can fail in, for tables of faults.
 inline const std::vector<FileOp>& everyFileOp() {
   static const std::vector<FileOp> all = {
-      FileOp::kOpen,   FileOp::kIdentity, FileOp::kRead,       FileOp::kWrite,
-      FileOp::kReserve, FileOp::kLock,    FileOp::kSync,       FileOp::kClose,
-      FileOp::kCreate, FileOp::kRename,   FileOp::kRemove,     FileOp::kSyncFolder,
-      FileOp::kList,   FileOp::kOwnership, FileOp::kSetOwnership};
+      FileOp::kOpen,    FileOp::kIdentity,  FileOp::kRead,        FileOp::kWrite,
+      FileOp::kReserve, FileOp::kLock,      FileOp::kSync,        FileOp::kClose,
+      FileOp::kCreate,  FileOp::kRename,    FileOp::kRemove,      FileOp::kSyncFolder,
+      FileOp::kList,    FileOp::kOwnership, FileOp::kSetOwnership};
   return all;
 }
 
@@ -200,7 +200,8 @@ class CheckedFile : public OpenFile {
     const std::int64_t end = pos + std::ssize(data);
     if (const std::int64_t outside = firstUnreserved(pos, end); outside < end) {
       ADD_FAILURE() << path_ << ": the write of bytes " << pos << " to " << end - 1
-                    << " reaches byte " << outside << ", which no reservation of this opening holds";
+                    << " reaches byte " << outside
+                    << ", which no reservation of this opening holds";
     }
     owner_.writing(path_);
     owner_.before(path_, FileOp::kWrite);

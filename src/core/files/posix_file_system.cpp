@@ -118,7 +118,9 @@ class PosixFile final : public OpenFile {
         !changeOwner(static_cast<uid_t>(-1), wanted.group)) {
       permissions &= ~static_cast<std::uint32_t>(S_IRWXG);
     }
-    if (::fchmod(fd_, permissions) != 0) throw systemFileError(path_, "set the permissions of", errno);
+    if (::fchmod(fd_, permissions) != 0) {
+      throw systemFileError(path_, "set the permissions of", errno);
+    }
   }
 
   void sync() override {
@@ -245,11 +247,10 @@ bool isMadeBeside(const std::string& name, const std::string& path) {
   constexpr std::size_t kChosen = 6;
   if (name.size() != prefix.size() + kChosen || !name.starts_with(prefix)) return false;
   // mkostemp chooses from the ASCII letters and digits.
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                     [](char c) {
-                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                              (c >= '0' && c <= '9');
-                     });
+  return std::all_of(
+      name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      });
 }
 
 std::vector<std::uint8_t> readPadded(OpenFile& file, std::int64_t pos, std::size_t n) {

@@ -48,8 +48,7 @@ Patch patchOf(OpenFile& file, const std::string& path, const ChangeList& changes
 
 }  // namespace
 
-BackupError::BackupError(const std::string& save, const std::string& backup,
-                         const FileError& cause)
+BackupError::BackupError(const std::string& save, const std::string& backup, const FileError& cause)
     : FileError(Worded{},
                 "cannot back up " + save + " to " + backup + ": " + cause.reason() +
                     "; nothing was written",
@@ -108,7 +107,8 @@ void ChosenSave::makeBackup(OpenFile& save) {
     std::vector<std::uint8_t> piece(std::size_t{1} << 20);
     for (std::int64_t at = 0; at < size;) {
       const auto wanted = std::min<std::int64_t>(std::ssize(piece), size - at);
-      const std::size_t got = save.readAt(at, std::span(piece).first(static_cast<std::size_t>(wanted)));
+      const std::size_t got =
+          save.readAt(at, std::span(piece).first(static_cast<std::size_t>(wanted)));
       if (got == 0) break;
       copy->writeAt(at, std::span(piece).first(got));
       at += static_cast<std::int64_t>(got);

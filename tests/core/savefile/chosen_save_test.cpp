@@ -1,8 +1,8 @@
 #include "core/savefile/chosen_save.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,9 +161,9 @@ TEST_F(ChosenSaveTest, AWriteReservesItsRoomFirstAndFlushesBeforeClosing) {
     test::FileOp op;
     int n;
     bool untouched;  // the fault comes before the first byte
-  } faults[] = {{test::FileOp::kOpen, 2, true},    {test::FileOp::kIdentity, 2, true},
-                {test::FileOp::kRead, 1, true},    {test::FileOp::kReserve, 1, true},
-                {test::FileOp::kWrite, 1, true},   {test::FileOp::kSync, 1, false},
+  } faults[] = {{test::FileOp::kOpen, 2, true},  {test::FileOp::kIdentity, 2, true},
+                {test::FileOp::kRead, 1, true},  {test::FileOp::kReserve, 1, true},
+                {test::FileOp::kWrite, 1, true}, {test::FileOp::kSync, 1, false},
                 {test::FileOp::kClose, 1, false}};
   for (const auto& fault : faults) {
     SetUp();
@@ -190,16 +190,19 @@ TEST_F(ChosenSaveTest, AHeroIsWrittenInOneCall) {
     std::function<void(HeroRecord&)> edit;
     std::vector<std::string> places;
   } cases[] = {
-      {"life", 400,
+      {"life",
+       400,
        [](HeroRecord& hero) { hero.life = hero.currentLife = 77; },
        {"life", "current-life"}},
-      {"the talent", 400,
+      {"the talent",
+       400,
        [](HeroRecord& hero) {
          hero.talent = kTalentGranted;
          hero.magicPoints = 5;
        },
        {"talent", "magic-points", "talent"}},
-      {"a block past the end", base + 112,
+      {"a block past the end",
+       base + 112,
        [](HeroRecord& hero) {
          hero.life = hero.currentLife = 77;
          hero.currentDexterity = 9;  // +137, past the end
@@ -259,16 +262,12 @@ TEST_F(ChosenSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
   const struct {
     const char* path;
     test::FileOp op;
-  } faults[] = {{"save0.sav.bak", test::FileOp::kCreate},
-                {"~.save0.sav.bak.", test::FileOp::kReserve},
-                {"~.save0.sav.bak.", test::FileOp::kWrite},
-                {"~.save0.sav.bak.", test::FileOp::kSetOwnership},
-                {"~.save0.sav.bak.", test::FileOp::kSync},
-                {"~.save0.sav.bak.", test::FileOp::kClose},
-                {"save0.sav.bak", test::FileOp::kRename},
-                {"save0.sav.bak", test::FileOp::kSyncFolder},
-                {kSave.c_str(), test::FileOp::kRead},
-                {kSave.c_str(), test::FileOp::kOwnership}};
+  } faults[] = {
+      {"save0.sav.bak", test::FileOp::kCreate},   {"~.save0.sav.bak.", test::FileOp::kReserve},
+      {"~.save0.sav.bak.", test::FileOp::kWrite}, {"~.save0.sav.bak.", test::FileOp::kSetOwnership},
+      {"~.save0.sav.bak.", test::FileOp::kSync},  {"~.save0.sav.bak.", test::FileOp::kClose},
+      {"save0.sav.bak", test::FileOp::kRename},   {"save0.sav.bak", test::FileOp::kSyncFolder},
+      {kSave.c_str(), test::FileOp::kRead},       {kSave.c_str(), test::FileOp::kOwnership}};
   for (const auto& fault : faults) {
     SetUp();
     test::writeFile("save0.sav.bak", Bytes(3, 0x77));
@@ -383,10 +382,10 @@ TEST_F(ChosenSaveTest, TheBackupTakesTheSavesPermissionsAndOwner) {
 // such files, and only names of exactly that pattern beside that save.
 TEST_F(ChosenSaveTest, TakingTheSaveToWriteRemovesTheTemporariesOfKilledRuns) {
   const std::vector<std::string> stale = {".save0.sav.bak.AbC123", ".save0.sav.bak.zz0099"};
-  const std::vector<std::string> others = {
-      ".save0.sav.bak.AbC12",  ".save0.sav.bak.AbC1234", ".save0.sav.bak.AbC-23",
-      ".save1.sav.bak.AbC123", ".save0.sav.AbC123",      "save0.sav.bak",
-      "save0.sav.bak.AbC123",  "sub/.save0.sav.bak.AbC123"};
+  const std::vector<std::string> others = {".save0.sav.bak.AbC12",  ".save0.sav.bak.AbC1234",
+                                           ".save0.sav.bak.AbC-23", ".save1.sav.bak.AbC123",
+                                           ".save0.sav.AbC123",     "save0.sav.bak",
+                                           "save0.sav.bak.AbC123",  "sub/.save0.sav.bak.AbC123"};
   fs::create_directory("sub");
   for (const auto& names : {stale, others}) {
     for (const std::string& name : names) test::writeFile(name, Bytes(3, 0x77));
