@@ -17,8 +17,9 @@ enum class Access { kReadOnly, kReadWrite };
 enum class LockKind { kShared, kExclusive };
 
 // What tells one state of a file from another: the file itself, its size,
-// the time it was last written, and the time its data or its owner last
-// changed, which no program can set back (a modification time can be).
+// the time it was last written, and the time it last changed in any way
+// (data, owner, permissions), which no program can set back as it can the
+// time it was written.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -35,7 +36,6 @@ struct FileOwnership {
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   std::uint32_t permissions = 0;  // the permission bits, 0777 at most
-  bool operator==(const FileOwnership&) const = default;
 };
 
 class OpenFile {

@@ -113,7 +113,7 @@ void ChosenSave::makeBackup(OpenFile& save) {
       copy->writeAt(at, std::span(piece).first(got));
       at += static_cast<std::int64_t>(got);
     }
-    // Readable by whoever could read the save, before anyone can open it.
+    // For whoever may read the save, before the backup takes its place.
     copy->setOwnership(save.ownership());
     copy->sync();
     copy->close();
