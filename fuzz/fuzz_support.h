@@ -81,6 +81,9 @@ class ScratchFileSystem : public FileSystem {
   std::unique_ptr<OpenFile> createBeside(const std::string& name, std::string& created) override {
     return real().createBeside(scratchDir().file(name), created);
   }
+  std::vector<std::string> namesIn(const std::string& folder) override {
+    return real().namesIn(scratchDir().file(folder));
+  }
   void rename(const std::string& from, const std::string& to) override {
     real().rename(scratchDir().file(from), scratchDir().file(to));
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include "core/savefile/hero_block.h"
 #include "core/text/text_table.h"
 #include "e2e/tmux_terminal.h"
+#include "support/editor_command.h"
 #include "support/fixtures.h"
 #include "support/shipped_saves.h"
 
@@ -181,6 +184,104 @@ class HardeningTest : public ::testing::Test {
   LanguageFile tables_;
 };
 
+// dunmarrow-save with its output thrown away and each write slowed by
+// delay; the running program's id.
+pid_t startSlowed(const std::vector<std::string>& args, std::chrono::microseconds delay) {
+  const std::string preload = std::string("LD_PRELOAD=") + DM_SLOW_WRITES;
+  const std::string wait = "DM_WRITE_DELAY_US=" + std::to_string(delay.count());
+  // The preloaded library comes before the sanitizers' runtime.
+  const char* const env[] = {
+      preload.c_str(),      wait.c_str(), "ASAN_OPTIONS=verify_asan_link_order=0",
+      "PATH=/usr/bin:/bin", "HOME=/tmp",  nullptr};
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int failed =
+      ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), const_cast<char**>(env));
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+// The names of the temporary files of the save's backup in the folder.
+std::vector<std::string> backupTemporaries() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".save0.sav.bak.")) names.push_back(name);
+  }
+  return names;
+}
+
+// dunmarrow-save set --backup killed at random moments of its run, each
+// write slowed so that many kills fall between two of them: the save is
+// wholly as it was or wholly as written, a backup there is the whole save
+// as it was, and the next run removes the temporaries that killed runs left.
+TEST_F(HardeningTest, SigkillLeavesASetWholeOrUndone) {
+  const Bytes original = heroSave(4000, {{1, 3000}, {2, 3300}});
+  const std::vector<std::string> set = {
+      test::saveToolPath(), "set", "1", "2", "life=77", "wisdom=88", "experience=5000", "--backup"};
+  const auto delay = 1000us;
+  test::writeFile("save0.sav", original);
+  const auto started = Clock::now();
+  ASSERT_EQ(waitFor(startSlowed(set, delay)), 0);
+  const auto runTakes =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+  const Bytes written = test::readFile("save0.sav");
+  ASSERT_EQ(written.size(), original.size());
+  ASSERT_NE(written, original);
+
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<long long> moment(0, runTakes.count() * 3 / 2);
+  int untouched = 0;
+  int whole = 0;
+  std::size_t left = 0;
+  for (int run = 0; run < 100; ++run) {
+    test::writeFile("save0.sav", original);
+    const pid_t pid = startSlowed(set, delay);
+    const std::chrono::microseconds killedAfter(moment(random));
+    std::this_thread::sleep_for(killedAfter);
+    ::kill(pid, SIGKILL);
+    waitFor(pid);
+    const Bytes now = test::readFile("save0.sav");
+    if (now == original) {
+      ++untouched;
+    } else if (now == written) {
+      ++whole;
+    } else {
+      ADD_FAILURE() << "killed after " << killedAfter.count() << " us: the save is neither";
+    }
+    if (fs::exists("save0.sav.bak")) {
+      EXPECT_EQ(test::readFile("save0.sav.bak"), original);
+    }
+    // Each run removes what the killed one before it left.
+    const std::size_t temporaries = backupTemporaries().size();
+    EXPECT_LE(temporaries, 1u);
+    left += temporaries;
+  }
+  test::writeFile("save0.sav", original);
+  ASSERT_EQ(waitFor(startSlowed(set, 0us)), 0);
+  EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+  // The moments must have caught the save both before and after the write.
+  EXPECT_GT(untouched, 5);
+  EXPECT_GT(whole, 5);
+  std::printf(
+      "100 kills, a run taking %lld us: %d before the write, %d after it, "
+      "%zu temporaries left, each removed by the next run\n",
+      static_cast<long long>(runTakes.count()), untouched, whole, left);
+}
+
 // When a signal comes, relative to the Enter that writes the hero.
 struct Moment {
   enum Kind { kBeforeEnter, kAfterEnter, kBackAtTheMenu } kind;
@@ -278,7 +379,7 @@ class HardeningWriteTest : public HardeningTest {
   Bytes written_;
 };
 
-TEST_F(HardeningWriteTest, SigkillLeavesTheSaveWholeOutsideTheHeroBlock) {
+TEST_F(HardeningWriteTest, SigkillLeavesTheSaveAsItWasOrAsWritten) {
   const std::set<std::size_t> mayChange = blockBytes(2, 3300);
   const std::vector<Moment> moments = momentsAround(240, 4ms);
   int counts[3] = {};
@@ -298,6 +399,8 @@ TEST_F(HardeningWriteTest, SigkillLeavesTheSaveWholeOutsideTheHeroBlock) {
     }
     const Outcome got = outcome(now);
     ++counts[static_cast<int>(got)];
+    // The hero goes to the disk in one write.
+    EXPECT_NE(got, Outcome::kPartial);
     expectAsTheMomentSays(moment, got);
   }
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);

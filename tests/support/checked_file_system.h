@@ -1,16 +1,26 @@
 // A file system for tests of the error paths and of durability: it passes
-// every call to the real one, can make one chosen call fail, and checks that
-// every file that was written was flushed to disk after its last write and
-// before it was closed.
+// every call to the real one and can make one chosen call fail. On every
+// run it checks, as a test failure at the offending call, that
+// - every byte written lies inside room reserved in the same opening,
+// - every file written is flushed after its last write and before it is
+//   closed,
+// - a file is renamed into place only after its data was flushed, and
+//   nothing is written before the folder of a renamed file was flushed.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/file_error.h"
+#include "core/files/file_paths.h"
 #include "core/files/file_system.h"
 
 namespace dm::test {
@@ -27,7 +37,10 @@ enum class FileOp {
   kCreate,
   kRename,
   kRemove,
-  kSyncFolder
+  kSyncFolder,
+  kList,
+  kOwnership,
+  kSetOwnership
 };
 
 inline const char* opName(FileOp op) {
@@ -56,16 +69,23 @@ inline const char* opName(FileOp op) {
       return "remove";
     case FileOp::kSyncFolder:
       return "sync folder";
+    case FileOp::kList:
+      return "list";
+    case FileOp::kOwnership:
+      return "ownership";
+    case FileOp::kSetOwnership:
+      return "set ownership";
   }
   return "?";
 }
 
 // Every operation a file can fail in, for tables of faults.
 inline const std::vector<FileOp>& everyFileOp() {
-  static const std::vector<FileOp> all = {FileOp::kOpen,   FileOp::kIdentity, FileOp::kRead,
-                                          FileOp::kWrite,  FileOp::kReserve,  FileOp::kLock,
-                                          FileOp::kSync,   FileOp::kClose,    FileOp::kCreate,
-                                          FileOp::kRename, FileOp::kRemove,   FileOp::kSyncFolder};
+  static const std::vector<FileOp> all = {
+      FileOp::kOpen,    FileOp::kIdentity,  FileOp::kRead,        FileOp::kWrite,
+      FileOp::kReserve, FileOp::kLock,      FileOp::kSync,        FileOp::kClose,
+      FileOp::kCreate,  FileOp::kRename,    FileOp::kRemove,      FileOp::kSyncFolder,
+      FileOp::kList,    FileOp::kOwnership, FileOp::kSetOwnership};
   return all;
 }
 
@@ -89,9 +109,17 @@ class CheckedFileSystem : public FileSystem {
   bool exists(const std::string& path) override { return real().exists(path); }
   std::unique_ptr<OpenFile> open(const std::string& path, Access access) override;
   std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& created) override;
+  std::vector<std::string> namesIn(const std::string& folder) override {
+    before(folder, FileOp::kList);
+    return real().namesIn(folder);
+  }
   void rename(const std::string& from, const std::string& to) override {
+    if (unsynced_.contains(from)) {
+      ADD_FAILURE() << from << " renamed to " << to << " before its data was flushed";
+    }
     before(to, FileOp::kRename);
     real().rename(from, to);
+    unsyncedFolders_[folderOf(to)] = to;
   }
   void remove(const std::string& path) override {
     before(path, FileOp::kRemove);
@@ -100,6 +128,7 @@ class CheckedFileSystem : public FileSystem {
   void syncFolderOf(const std::string& path) override {
     before(path, FileOp::kSyncFolder);
     real().syncFolderOf(path);
+    unsyncedFolders_.erase(folderOf(path));
   }
 
   // Whether the fault has happened.
@@ -118,7 +147,18 @@ class CheckedFileSystem : public FileSystem {
       throw systemFileError(path, opName(op), faultErrno_);
     }
   }
-  void closedUnflushed(const std::string& path) { unflushed_.push_back(path); }
+  void closedUnflushed(const std::string& path) {
+    ADD_FAILURE() << path << " closed without a flush after its last write";
+    unflushed_.push_back(path);
+  }
+  // Called by the files before each write and after each flush.
+  void writing(const std::string& path) {
+    for (const auto& [folder, renamed] : unsyncedFolders_) {
+      ADD_FAILURE() << path << " written before the folder of " << renamed << " was flushed";
+    }
+    unsynced_.insert(path);
+  }
+  void flushed(const std::string& path) { unsynced_.erase(path); }
 
  private:
   static FileSystem& real() { return posixFileSystem(); }
@@ -135,6 +175,9 @@ class CheckedFileSystem : public FileSystem {
   bool fired_ = false;
   std::vector<FileCall> calls_;
   std::vector<std::string> unflushed_;
+  std::set<std::string> unsynced_;  // files written since their last flush
+  // Folders with a rename in them not yet on the disk, and the name renamed to.
+  std::map<std::string, std::string> unsyncedFolders_;
 };
 
 class CheckedFile : public OpenFile {
@@ -155,6 +198,13 @@ class CheckedFile : public OpenFile {
     return real_->readAt(pos, data);
   }
   void writeAt(std::int64_t pos, std::span<const std::uint8_t> data) override {
+    const std::int64_t end = pos + std::ssize(data);
+    if (const std::int64_t outside = firstUnreserved(pos, end); outside < end) {
+      ADD_FAILURE() << path_ << ": the write of bytes " << pos << " to " << end - 1
+                    << " reaches byte " << outside
+                    << ", which no reservation of this opening holds";
+    }
+    owner_.writing(path_);
     owner_.before(path_, FileOp::kWrite);
     dirty_ = true;
     real_->writeAt(pos, data);
@@ -162,15 +212,25 @@ class CheckedFile : public OpenFile {
   void reserve(std::int64_t pos, std::int64_t length) override {
     owner_.before(path_, FileOp::kReserve);
     real_->reserve(pos, length);
+    reserved_.emplace_back(pos, pos + length);
   }
   bool tryLock(LockKind kind) override {
     owner_.before(path_, FileOp::kLock);
     return real_->tryLock(kind);
   }
+  FileOwnership ownership() override {
+    owner_.before(path_, FileOp::kOwnership);
+    return real_->ownership();
+  }
+  void setOwnership(const FileOwnership& wanted) override {
+    owner_.before(path_, FileOp::kSetOwnership);
+    real_->setOwnership(wanted);
+  }
   void sync() override {
     owner_.before(path_, FileOp::kSync);
     real_->sync();
     dirty_ = false;
+    owner_.flushed(path_);
   }
   // A file dropped without close is an error path's, which need not flush.
   void close() override {
@@ -180,10 +240,25 @@ class CheckedFile : public OpenFile {
   }
 
  private:
+  // The first byte from pos to end that no reservation holds; end when all are held.
+  std::int64_t firstUnreserved(std::int64_t pos, std::int64_t end) const {
+    for (bool moved = true; pos < end && moved;) {
+      moved = false;
+      for (const auto& [from, to] : reserved_) {
+        if (from <= pos && pos < to) {
+          pos = to;
+          moved = true;
+        }
+      }
+    }
+    return std::min(pos, end);
+  }
+
   CheckedFileSystem& owner_;
   std::string path_;
   std::unique_ptr<OpenFile> real_;
   bool dirty_ = false;
+  std::vector<std::pair<std::int64_t, std::int64_t>> reserved_;  // from, end
 };
 
 inline std::unique_ptr<OpenFile> CheckedFileSystem::open(const std::string& path, Access access) {

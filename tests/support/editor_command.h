@@ -19,6 +19,11 @@ inline std::string editorPath() {
   return (buildDir() / "src" / "programs" / "dunmarrow-ce").string();
 }
 
+// The command line tool, as the shell starts it.
+inline std::string saveToolPath() {
+  return (buildDir() / "src" / "programs" / "dunmarrow-save").string();
+}
+
 // The language file the build makes from data/language.toml.
 inline std::filesystem::path shippedLanguageFile() { return buildDir() / "data" / "language.dat"; }
 

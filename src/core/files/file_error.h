@@ -20,11 +20,13 @@ class FileError : public std::runtime_error {
   const std::string& operation() const { return operation_; }
   const std::string& reason() const { return reason_; }
 
- private:
+ protected:
+  // For kinds of their own whose report is worded whole.
   struct Worded {};
   FileError(Worded, const std::string& message, std::string path, std::string operation,
             std::string reason);
 
+ private:
   std::string path_;
   std::string operation_;
   std::string reason_;

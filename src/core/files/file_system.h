@@ -16,15 +16,26 @@ enum class Access { kReadOnly, kReadWrite };
 
 enum class LockKind { kShared, kExclusive };
 
-// What tells one state of a file from another: the file itself, its size
-// and the time it was last written.
+// What tells one state of a file from another: the file itself, its size,
+// the time it was last written, and the time it last changed in any way
+// (data, owner, permissions), which no program can set back as it can the
+// time it was written.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size = 0;
   std::int64_t modifiedSeconds = 0;
   std::int64_t modifiedNanoseconds = 0;
+  std::int64_t changedSeconds = 0;
+  std::int64_t changedNanoseconds = 0;
   bool operator==(const FileIdentity&) const = default;
+};
+
+// Who owns a file and who may read and write it.
+struct FileOwnership {
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::uint32_t permissions = 0;  // the permission bits, 0777 at most
 };
 
 class OpenFile {
@@ -42,6 +53,12 @@ class OpenFile {
   // An advisory lock held until the file is closed; false when another
   // process holds one that excludes it.
   virtual bool tryLock(LockKind kind) = 0;
+  virtual FileOwnership ownership() = 0;
+  // Gives the file the owner and group where the process may (otherwise
+  // they stay as they are, which is no error), then the permission bits;
+  // those of the group only when the group is the one given, so that no
+  // other group gains what it was meant to have.
+  virtual void setOwnership(const FileOwnership& wanted) = 0;
   // Puts what was written on the disk.
   virtual void sync() = 0;
   // Closing reports its failure; a file dropped without close() is closed
@@ -59,9 +76,12 @@ class FileSystem {
   // Opens a regular file; throws FileError when the file cannot be opened or
   // is no regular file. Never waits for a writer (a named pipe, a device).
   virtual std::unique_ptr<OpenFile> open(const std::string& path, Access access) = 0;
-  // Creates a new file with a name of its own beside path, for writing;
-  // its name goes into created.
+  // Creates a new file with a name of its own beside path, for writing,
+  // only the process's own user may read; its name (see isMadeBeside) goes
+  // into created.
   virtual std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& created) = 0;
+  // The names of what a folder holds, "." and ".." left out.
+  virtual std::vector<std::string> namesIn(const std::string& folder) = 0;
   // Moves from over to in one step, as the file system allows.
   virtual void rename(const std::string& from, const std::string& to) = 0;
   virtual void remove(const std::string& path) = 0;
@@ -81,6 +101,7 @@ class PosixFileSystem final : public FileSystem {
   bool exists(const std::string& path) override;
   std::unique_ptr<OpenFile> open(const std::string& path, Access access) override;
   std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& created) override;
+  std::vector<std::string> namesIn(const std::string& folder) override;
   void rename(const std::string& from, const std::string& to) override;
   void remove(const std::string& path) override;
   void syncFolderOf(const std::string& path) override;
@@ -91,6 +112,10 @@ class PosixFileSystem final : public FileSystem {
 
 // The real file system for programs and tests that need no signal check.
 FileSystem& posixFileSystem();
+
+// Whether name is one that createBeside(path) gives a file: a dot, the
+// name of path, a dot and six letters or digits (".save0.sav.bak.Xy3kQ9").
+bool isMadeBeside(const std::string& name, const std::string& path);
 
 // n bytes at pos; bytes at or past the end of the file read as 0.
 std::vector<std::uint8_t> readPadded(OpenFile& file, std::int64_t pos, std::size_t n);

@@ -1,8 +1,10 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -16,6 +18,9 @@ namespace dm {
 namespace {
 
 using Retry = std::function<void()>;
+
+// What createBeside puts before the six characters that mkostemp chooses.
+std::string madeBesidePrefix(const std::string& path) { return "." + fileNameOf(path) + "."; }
 
 // Why something that is there is no regular file, as the report says it.
 FileError notRegular(const std::string& path, const struct stat& st) {
@@ -38,8 +43,13 @@ class PosixFile final : public OpenFile {
   FileIdentity identity() override {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throw systemFileError(path_, "read the size of", errno);
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    return {static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            st.st_size,
+            st.st_mtim.tv_sec,
+            st.st_mtim.tv_nsec,
+            st.st_ctim.tv_sec,
+            st.st_ctim.tv_nsec};
   }
 
   std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
@@ -96,6 +106,23 @@ class PosixFile final : public OpenFile {
     throw systemFileError(path_, "lock", errno);
   }
 
+  FileOwnership ownership() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw systemFileError(path_, "read the owner of", errno);
+    return {st.st_uid, st.st_gid, st.st_mode & kPermissionBits};
+  }
+
+  void setOwnership(const FileOwnership& wanted) override {
+    std::uint32_t permissions = wanted.permissions & kPermissionBits;
+    if (!changeOwner(wanted.owner, wanted.group) &&
+        !changeOwner(static_cast<uid_t>(-1), wanted.group)) {
+      permissions &= ~static_cast<std::uint32_t>(S_IRWXG);
+    }
+    if (::fchmod(fd_, permissions) != 0) {
+      throw systemFileError(path_, "set the permissions of", errno);
+    }
+  }
+
   void sync() override {
     if (retryingAfterSignals(beforeRetry_, [&] { return ::fsync(fd_); }) != 0) {
       throw systemFileError(path_, "flush", errno);
@@ -110,6 +137,15 @@ class PosixFile final : public OpenFile {
   }
 
  private:
+  static constexpr std::uint32_t kPermissionBits = 0777;
+
+  // False when the process may not give the file that owner (EPERM).
+  bool changeOwner(uid_t owner, gid_t group) {
+    if (::fchown(fd_, owner, group) == 0) return true;
+    if (errno == EPERM) return false;
+    throw systemFileError(path_, "set the owner of", errno);
+  }
+
   FileError noRoom(int errno_value) const {
     return FileError(path_, "write",
                      std::string(std::strerror(errno_value)) + "; nothing was written");
@@ -159,12 +195,27 @@ std::unique_ptr<OpenFile> PosixFileSystem::open(const std::string& path, Access 
 
 std::unique_ptr<OpenFile> PosixFileSystem::createBeside(const std::string& path,
                                                         std::string& created) {
-  std::string pattern = joinPath(folderOf(path), "." + fileNameOf(path) + ".XXXXXX");
+  std::string pattern = joinPath(folderOf(path), madeBesidePrefix(path) + "XXXXXX");
   const int fd =
       retryingAfterSignals(beforeRetry_, [&] { return ::mkostemp(pattern.data(), O_CLOEXEC); });
   if (fd < 0) throw systemFileError(pattern, "create", errno);
   created = pattern;
   return std::make_unique<PosixFile>(created, fd, beforeRetry_);
+}
+
+std::vector<std::string> PosixFileSystem::namesIn(const std::string& folder) {
+  DIR* const dir = ::opendir(folder.c_str());
+  if (dir == nullptr) throw systemFileError(folder, "list", errno);
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int error = errno;
+  ::closedir(dir);
+  if (error != 0) throw systemFileError(folder, "list", error);
+  return names;
 }
 
 void PosixFileSystem::rename(const std::string& from, const std::string& to) {
@@ -189,6 +240,17 @@ void PosixFileSystem::syncFolderOf(const std::string& path) {
 FileSystem& posixFileSystem() {
   static PosixFileSystem files;
   return files;
+}
+
+bool isMadeBeside(const std::string& name, const std::string& path) {
+  const std::string prefix = madeBesidePrefix(path);
+  constexpr std::size_t kChosen = 6;
+  if (name.size() != prefix.size() + kChosen || !name.starts_with(prefix)) return false;
+  // mkostemp chooses from the ASCII letters and digits.
+  return std::all_of(
+      name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      });
 }
 
 std::vector<std::uint8_t> readPadded(OpenFile& file, std::int64_t pos, std::size_t n) {

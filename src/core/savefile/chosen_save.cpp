@@ -3,8 +3,56 @@
 #include <algorithm>
 
 #include "core/files/file_error.h"
+#include "core/files/file_paths.h"
 
 namespace dm {
+namespace {
+
+// The bytes a write puts at a position of the save.
+struct Patch {
+  std::int64_t at = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// From the first byte of the changes to the end of the last.
+Patch spanOf(const ChangeList& changes) {
+  std::int64_t first = changes.front().offset;
+  std::int64_t end = first;
+  for (const ByteChange& change : changes) {
+    first = std::min(first, change.offset);
+    end = std::max(end, change.offset + std::ssize(change.after));
+  }
+  return {first, std::vector<std::uint8_t>(static_cast<std::size_t>(end - first))};
+}
+
+// The bytes from the first that the changes give a new value to the last,
+// those between as the file has them now; none when no byte changes.
+Patch patchOf(OpenFile& file, const std::string& path, const ChangeList& changes) {
+  Patch now = spanOf(changes);
+  if (file.readAt(now.at, now.bytes) != now.bytes.size()) {
+    throw FileError::withMessage(path, "write",
+                                 path + " ends before the bytes to write; nothing was written");
+  }
+  std::vector<std::uint8_t> wanted = now.bytes;
+  for (const ByteChange& change : changes) {
+    std::copy(change.after.begin(), change.after.end(),
+              wanted.begin() + static_cast<std::ptrdiff_t>(change.offset - now.at));
+  }
+  const auto first = std::mismatch(now.bytes.begin(), now.bytes.end(), wanted.begin()).first;
+  if (first == now.bytes.end()) return {};
+  const auto last = std::mismatch(now.bytes.rbegin(), now.bytes.rend(), wanted.rbegin()).first;
+  const auto from = first - now.bytes.begin();
+  const auto to = now.bytes.rend() - last;
+  return {now.at + from, {wanted.begin() + from, wanted.begin() + to}};
+}
+
+}  // namespace
+
+BackupError::BackupError(const std::string& save, const std::string& backup, const FileError& cause)
+    : FileError(Worded{},
+                "cannot back up " + save + " to " + backup + ": " + cause.reason() +
+                    "; nothing was written",
+                save, "back up", cause.reason() + "; nothing was written") {}
 
 std::size_t changedByteCount(const ChangeList& changes) {
   std::size_t count = 0;
@@ -17,14 +65,28 @@ std::size_t changedByteCount(const ChangeList& changes) {
 }
 
 ChosenSave::ChosenSave(FileSystem& files, std::string path, LockKind lock)
-    : files_(files), path_(std::move(path)), lock_(files.open(path_, Access::kReadOnly)) {
-  if (!lock_->tryLock(lock)) {
+    : files_(files), path_(std::move(path)), held_(files.open(path_, Access::kReadOnly)) {
+  if (!held_->tryLock(lock)) {
     throw FileError::withMessage(path_, "lock", path_ + " is open in another editor");
   }
-  known_ = lock_->identity();
+  known_ = held_->identity();
+  if (lock == LockKind::kExclusive) removeStaleTemporaries();
 }
 
 ChosenSave::~ChosenSave() = default;
+
+// Only a run that holds the exclusive lock makes a backup, so a temporary of
+// it found while the lock is held was left by a run that was killed.
+void ChosenSave::removeStaleTemporaries() {
+  const std::string folder = folderOf(path_);
+  try {
+    for (const std::string& name : files_.namesIn(folder)) {
+      if (isMadeBeside(name, backupName())) files_.remove(joinPath(folder, name));
+    }
+  } catch (const FileError&) {
+    // Tidying up is no reason to refuse the save; the next run tries again.
+  }
+}
 
 void ChosenSave::checkUnchanged(OpenFile& file) const {
   if (file.identity() == known_) return;
@@ -33,19 +95,26 @@ void ChosenSave::checkUnchanged(OpenFile& file) const {
 }
 
 // Copies the save as it is now, in pieces of a size that keeps memory low
-// whatever the save's size.
+// whatever the save's size, into room reserved first: a full disk stops the
+// copy before it begins.
 void ChosenSave::makeBackup(OpenFile& save) {
-  const std::string backup = path_ + ".bak";
+  const std::string backup = backupName();
   std::string temporary;
   try {
     auto copy = files_.createBeside(backup, temporary);
+    const std::int64_t size = save.size();
+    copy->reserve(0, size);
     std::vector<std::uint8_t> piece(std::size_t{1} << 20);
-    for (std::int64_t at = 0;;) {
-      const std::size_t got = save.readAt(at, piece);
+    for (std::int64_t at = 0; at < size;) {
+      const auto wanted = std::min<std::int64_t>(std::ssize(piece), size - at);
+      const std::size_t got =
+          save.readAt(at, std::span(piece).first(static_cast<std::size_t>(wanted)));
       if (got == 0) break;
       copy->writeAt(at, std::span(piece).first(got));
       at += static_cast<std::int64_t>(got);
     }
+    // For whoever may read the save, before the backup takes its place.
+    copy->setOwnership(save.ownership());
     copy->sync();
     copy->close();
     files_.rename(temporary, backup);
@@ -58,9 +127,7 @@ void ChosenSave::makeBackup(OpenFile& save) {
         // The report below is the one that matters.
       }
     }
-    throw FileError::withMessage(path_, kBackupOperation,
-                                 "cannot back up " + path_ + " to " + backup + ": " +
-                                     error.reason() + "; nothing was written");
+    throw BackupError(path_, backup, error);
   }
   backupMade_ = backup;
 }
@@ -70,18 +137,14 @@ void ChosenSave::write(const ChangeList& changes) {
   auto file = files_.open(path_, Access::kReadWrite);
   checkUnchanged(*file);
   if (backUp_ && backupMade_.empty()) makeBackup(*file);
-  // Room for the whole span first, so that a full disk stops the write
-  // before its first byte.
-  std::int64_t first = changes.front().offset;
-  std::int64_t end = first;
-  for (const ByteChange& change : changes) {
-    first = std::min(first, change.offset);
-    end = std::max(end, change.offset + std::ssize(change.after));
+  const Patch patch = patchOf(*file, path_, changes);
+  if (!patch.bytes.empty()) {
+    // Room first, so that a full disk stops the write before its first byte.
+    file->reserve(patch.at, std::ssize(patch.bytes));
+    file->writeAt(patch.at, patch.bytes);
+    file->sync();
+    known_ = file->identity();
   }
-  file->reserve(first, end - first);
-  for (const ByteChange& change : changes) file->writeAt(change.offset, change.after);
-  file->sync();
-  known_ = file->identity();
   file->close();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/file_error.h"
 #include "core/files/file_system.h"
 
 namespace dm {
@@ -21,8 +22,12 @@ struct ByteChange {
 };
 using ChangeList = std::vector<ByteChange>;
 
-// The operation of the FileError when the backup cannot be made.
-inline constexpr const char* kBackupOperation = "back up";
+// The backup could not be made, so nothing was written; the programs may
+// offer to write without one.
+class BackupError : public FileError {
+ public:
+  BackupError(const std::string& save, const std::string& backup, const FileError& cause);
+};
 
 // The bytes that differ, over all the places.
 std::size_t changedByteCount(const ChangeList& changes);
@@ -31,12 +36,15 @@ class ChosenSave {
  public:
   // Takes the lock: exclusive for a run that may write, shared for one that
   // only reads. Throws FileError ("save0.sav is open in another editor")
-  // when another run holds a lock that excludes it.
+  // when another run holds a lock that excludes it. With the exclusive lock,
+  // removes the temporary files of the backup that killed runs left.
   ChosenSave(FileSystem& files, std::string path, LockKind lock = LockKind::kExclusive);
 
   // Before the first write, copy the save to its backup (save2.sav.bak):
-  // through a new file beside it that is flushed and then renamed over the
-  // old backup, so that a crash leaves one backup or the other, whole.
+  // through a new file beside it that is given the save's owner and
+  // permissions, flushed and then renamed over the old backup, so that a
+  // crash leaves one backup or the other, whole. Throws BackupError when it
+  // cannot be made.
   void keepBackup() { backUp_ = true; }
   // Where the backup went, once this run made it.
   const std::string& backupPath() const { return backupMade_; }
@@ -48,22 +56,27 @@ class ChosenSave {
   FileSystem& files() const { return files_; }
   // The save as held since it was chosen, to read the bytes a write would
   // change; a file put in its place since then is caught by write().
-  OpenFile& heldFile() { return *lock_; }
+  OpenFile& heldFile() { return *held_; }
 
-  // Writes the changes in one opening of the file and flushes them before
-  // it is closed. First makes sure that the save is still the file it was
-  // when chosen (or when this run last wrote it), that the backup is made
-  // when one is kept, and that the disk has room for every byte; otherwise
-  // throws FileError and nothing is written.
+  // Writes the changes with one write call over the span from their first
+  // to their last changed byte, the bytes between read in the same opening
+  // and written back as they are, so that a process killed on the way
+  // leaves all of them or none; flushed before the file is closed. The
+  // changes lie inside the file. First makes sure that the save is still
+  // the file it was when chosen (or when this run last wrote it), that the
+  // backup is made when one is kept, and that the disk has room for every
+  // byte; otherwise throws FileError and nothing is written.
   void write(const ChangeList& changes);
 
  private:
+  std::string backupName() const { return path_ + ".bak"; }
+  void removeStaleTemporaries();
   void checkUnchanged(OpenFile& file) const;
   void makeBackup(OpenFile& save);
 
   FileSystem& files_;
   std::string path_;
-  std::unique_ptr<OpenFile> lock_;
+  std::unique_ptr<OpenFile> held_;  // the save, open and locked for the whole run
   FileIdentity known_;
   bool backUp_ = false;
   std::string backupMade_;

@@ -49,8 +49,9 @@ HeroRecord readHero(FileSystem& files, const std::string& savePath, std::int64_t
 // are).
 ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& record);
 
-// Writes the record into the block at base: only the places it changes, and
-// nothing past the end of the file. Returns what changed.
+// Writes the record into the block at base: the bytes of the places it
+// changes, in one write call (ChosenSave::write), nothing past the end of
+// the file. Returns what changed, place by place.
 ChangeList writeHero(ChosenSave& save, std::int64_t base, const HeroRecord& record);
 
 }  // namespace dm

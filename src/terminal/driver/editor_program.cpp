@@ -31,16 +31,13 @@ class RealTerminal final : public EditorTerminal {
   TerminalConsole console_;
 };
 
-// A backup that cannot be made stops the write; the player may choose to
-// write without one.
-bool isBackupFailure(const std::exception& error) {
-  const auto* file = dynamic_cast<const FileError*>(&error);
-  return file != nullptr && file->operation() == kBackupOperation;
-}
-
 int report(std::ostream& err, const std::exception& error) {
   err << kProgram << ": " << error.what();
-  if (isBackupFailure(error)) err << " (dunmarrow-ce --no-backup writes without a backup)";
+  // A backup that cannot be made stops the write; the player may choose to
+  // write without one.
+  if (dynamic_cast<const BackupError*>(&error) != nullptr) {
+    err << " (dunmarrow-ce --no-backup writes without a backup)";
+  }
   err << '\n';
   return 1;
 }

@@ -92,9 +92,11 @@ class MemoryFile : public OpenFile {
  public:
   explicit MemoryFile(Bytes bytes) : bytes_(std::move(bytes)) {}
   std::int64_t size() override { return std::ssize(bytes_); }
-  FileIdentity identity() override { return {0, 0, size(), 0, 0}; }
+  FileIdentity identity() override { return {.size = size()}; }
   void reserve(std::int64_t, std::int64_t) override { ADD_FAILURE(); }
   bool tryLock(LockKind) override { return true; }
+  FileOwnership ownership() override { return {}; }
+  void setOwnership(const FileOwnership&) override { ADD_FAILURE(); }
   std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
     ++reads;
     largestRead = std::max(largestRead, data.size());

@@ -1,8 +1,10 @@
 #include "core/savefile/chosen_save.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +36,36 @@ std::string failureOf(const std::function<void()>& call) {
     return error.what();
   }
   return {};
+}
+
+struct stat statOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) ADD_FAILURE() << "cannot stat " << path;
+  return st;
+}
+
+// What touch -r does after a write behind the editor's back: the save's
+// times as they were. Only the change time, which no program can set back,
+// tells; it is written again until the clock shows it.
+void rewriteKeepingTimes(const Bytes& bytes) {
+  const struct stat before = statOf(kSave);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  for (int tries = 0; tries < 1000; ++tries) {
+    test::writeFile(kSave, bytes);
+    ::utimensat(AT_FDCWD, kSave.c_str(), times, 0);
+    const struct stat after = statOf(kSave);
+    if (after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+        after.st_ctim.tv_nsec != before.st_ctim.tv_nsec) {
+      return;
+    }
+    ::usleep(1000);
+  }
+  ADD_FAILURE() << "the change time never moved";
+}
+
+// The calls of op on path.
+long countOf(const test::CheckedFileSystem& files, test::FileOp op, const std::string& path) {
+  return std::count(files.calls().begin(), files.calls().end(), test::FileCall{path, op});
 }
 
 class ChosenSaveTest : public ::testing::Test {
@@ -78,6 +110,7 @@ TEST_F(ChosenSaveTest, WritesOnlyWhileTheSaveIsTheFileThatWasChosen) {
          const timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
          ::utimensat(AT_FDCWD, kSave.c_str(), times, 0);
        }},
+      {"rewritten with its times put back", [] { rewriteKeepingTimes(Bytes(64, 0x22)); }},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -128,9 +161,9 @@ TEST_F(ChosenSaveTest, AWriteReservesItsRoomFirstAndFlushesBeforeClosing) {
     test::FileOp op;
     int n;
     bool untouched;  // the fault comes before the first byte
-  } faults[] = {{test::FileOp::kOpen, 2, true},    {test::FileOp::kIdentity, 2, true},
-                {test::FileOp::kReserve, 1, true}, {test::FileOp::kWrite, 1, true},
-                {test::FileOp::kWrite, 2, false},  {test::FileOp::kSync, 1, false},
+  } faults[] = {{test::FileOp::kOpen, 2, true},  {test::FileOp::kIdentity, 2, true},
+                {test::FileOp::kRead, 1, true},  {test::FileOp::kReserve, 1, true},
+                {test::FileOp::kWrite, 1, true}, {test::FileOp::kSync, 1, false},
                 {test::FileOp::kClose, 1, false}};
   for (const auto& fault : faults) {
     SetUp();
@@ -141,6 +174,61 @@ TEST_F(ChosenSaveTest, AWriteReservesItsRoomFirstAndFlushesBeforeClosing) {
     if (fault.untouched) {
       EXPECT_EQ(test::readFile(kSave), Bytes(64, 0x11)) << test::opName(fault.op);
     }
+  }
+}
+
+// A hero goes to the disk in one write call, from the first byte it changes
+// to the last, the bytes between as they were, so that a process killed on
+// the way leaves all of the edit or none of it; the changes are still told
+// place by place, and a block that runs past the end of the save is written
+// up to the end and no further.
+TEST_F(ChosenSaveTest, AHeroIsWrittenInOneCall) {
+  const std::int64_t base = 100;
+  const struct {
+    const char* what;
+    std::size_t size;
+    std::function<void(HeroRecord&)> edit;
+    std::vector<std::string> places;
+  } cases[] = {
+      {"life",
+       400,
+       [](HeroRecord& hero) { hero.life = hero.currentLife = 77; },
+       {"life", "current-life"}},
+      {"the talent",
+       400,
+       [](HeroRecord& hero) {
+         hero.talent = kTalentGranted;
+         hero.magicPoints = 5;
+       },
+       {"talent", "magic-points", "talent"}},
+      {"a block past the end",
+       base + 112,
+       [](HeroRecord& hero) {
+         hero.life = hero.currentLife = 77;
+         hero.currentDexterity = 9;  // +137, past the end
+       },
+       {"life", "current-life"}},
+      {"nothing", 400, [](HeroRecord&) {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes original(c.size, 0x11);
+    test::writeFile(kSave, original);
+    test::CheckedFileSystem files;
+    ChosenSave save(files, kSave);
+    HeroRecord edited = readHero(files, kSave, base);
+    c.edit(edited);
+    const ChangeList changes = writeHero(save, base, edited);
+    std::vector<std::string> places;
+    Bytes expected = original;
+    for (const ByteChange& change : changes) {
+      places.push_back(change.field);
+      std::copy(change.after.begin(), change.after.end(),
+                expected.begin() + static_cast<std::ptrdiff_t>(change.offset));
+    }
+    EXPECT_EQ(places, c.places);
+    EXPECT_EQ(countOf(files, test::FileOp::kWrite, kSave), changes.empty() ? 0 : 1);
+    EXPECT_EQ(test::readFile(kSave), expected);
   }
 }
 
@@ -174,10 +262,11 @@ TEST_F(ChosenSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
     const char* path;
     test::FileOp op;
   } faults[] = {
-      {"save0.sav.bak", test::FileOp::kCreate},  {"~.save0.sav.bak.", test::FileOp::kWrite},
-      {"~.save0.sav.bak.", test::FileOp::kSync}, {"~.save0.sav.bak.", test::FileOp::kClose},
-      {"save0.sav.bak", test::FileOp::kRename},  {"save0.sav.bak", test::FileOp::kSyncFolder},
-      {kSave.c_str(), test::FileOp::kRead}};
+      {"save0.sav.bak", test::FileOp::kCreate},   {"~.save0.sav.bak.", test::FileOp::kReserve},
+      {"~.save0.sav.bak.", test::FileOp::kWrite}, {"~.save0.sav.bak.", test::FileOp::kSetOwnership},
+      {"~.save0.sav.bak.", test::FileOp::kSync},  {"~.save0.sav.bak.", test::FileOp::kClose},
+      {"save0.sav.bak", test::FileOp::kRename},   {"save0.sav.bak", test::FileOp::kSyncFolder},
+      {kSave.c_str(), test::FileOp::kRead},       {kSave.c_str(), test::FileOp::kOwnership}};
   for (const auto& fault : faults) {
     SetUp();
     test::writeFile("save0.sav.bak", Bytes(3, 0x77));
@@ -185,8 +274,14 @@ TEST_F(ChosenSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
     test::CheckedFileSystem files(fault.path, fault.op, 1);
     ChosenSave save(files, kSave);
     save.keepBackup();
-    const std::string message = failureOf([&] { save.write(oneChange(10, {0x11}, {0x33})); });
     SCOPED_TRACE(testing::Message() << test::opName(fault.op) << " on " << fault.path);
+    // A kind of its own, for the programs' hint that a write can do without.
+    std::string message;
+    try {
+      save.write(oneChange(10, {0x11}, {0x33}));
+    } catch (const BackupError& error) {
+      message = error.what();
+    }
     EXPECT_TRUE(files.fired());
     EXPECT_TRUE(message.starts_with("cannot back up save0.sav to save0.sav.bak: ")) << message;
     EXPECT_TRUE(message.ends_with("; nothing was written")) << message;
@@ -198,6 +293,117 @@ TEST_F(ChosenSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
     for (const auto& entry : fs::directory_iterator(".")) {
       EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
     }
+  }
+}
+
+// Runs body in a child process as user and group 4321, with the given
+// other groups; true when it ended with status 0.
+bool asAnotherUser(const std::vector<gid_t>& groups, const std::function<void()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int status = 1;
+    if (::setgroups(groups.size(), groups.data()) == 0 && ::setgid(4321) == 0 &&
+        ::setuid(4321) == 0) {
+      try {
+        body();
+        status = 0;
+      } catch (const std::exception&) {
+      }
+    }
+    ::_exit(status);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The backup is for whoever may read the save: its permission bits, given
+// before the backup is renamed into place, and its owner and group where
+// the process may give them. Where it may not, the backup is the process's
+// own and the save's group bits go with the save's group only.
+TEST_F(ChosenSaveTest, TheBackupTakesTheSavesPermissionsAndOwner) {
+  const bool root = ::geteuid() == 0;
+  ASSERT_EQ(::chmod(kSave.c_str(), 0640), 0);
+  if (root) {
+    ASSERT_EQ(::chown(kSave.c_str(), 1234, 5678), 0);
+  }
+  {
+    test::CheckedFileSystem files;
+    ChosenSave save(files, kSave);
+    save.keepBackup();
+    save.write(oneChange(10, {0x11}, {0x33}));
+    const auto& calls = files.calls();
+    const auto given = std::find_if(calls.begin(), calls.end(), [](const test::FileCall& call) {
+      return call.op == test::FileOp::kSetOwnership;
+    });
+    ASSERT_NE(given, calls.end());
+    const auto first = [&](const test::FileCall& call) {
+      return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    const std::string temporary = given->path;
+    EXPECT_LT(given - calls.begin(), first({temporary, test::FileOp::kSync}));
+    EXPECT_LT(first({temporary, test::FileOp::kSync}),
+              first({"save0.sav.bak", test::FileOp::kRename}));
+  }
+  const struct stat backup = statOf("save0.sav.bak");
+  EXPECT_EQ(backup.st_mode & 0777, 0640u);
+  EXPECT_EQ(backup.st_uid, root ? 1234 : ::geteuid());
+  EXPECT_EQ(backup.st_gid, root ? 5678 : ::getegid());
+  if (!root) GTEST_SKIP() << "running as another user needs root";
+
+  // A player who may write the save of another through its other bits, in
+  // the save's group and not.
+  fs::permissions(".", fs::perms::all);
+  const struct {
+    std::vector<gid_t> groups;
+    gid_t group;
+    unsigned permissions;
+  } players[] = {{{}, 4321, 0606}, {{5678}, 5678, 0666}};
+  for (const auto& player : players) {
+    SetUp();
+    ASSERT_EQ(::chown(kSave.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(kSave.c_str(), 0666), 0);
+    EXPECT_TRUE(asAnotherUser(player.groups, [] {
+      ChosenSave save(posixFileSystem(), kSave);
+      save.keepBackup();
+      save.write(oneChange(10, {0x11}, {0x33}));
+    }));
+    const struct stat made = statOf("save0.sav.bak");
+    EXPECT_EQ(made.st_uid, 4321u);
+    EXPECT_EQ(made.st_gid, player.group);
+    EXPECT_EQ(made.st_mode & 0777, player.permissions);
+    EXPECT_EQ(test::readFile(kSave)[10], 0x33);
+  }
+}
+
+// A temporary of the backup that is there while the save's exclusive lock
+// is held was left by a killed run: taking the save to write it removes
+// such files, and only names of exactly that pattern beside that save.
+TEST_F(ChosenSaveTest, TakingTheSaveToWriteRemovesTheTemporariesOfKilledRuns) {
+  const std::vector<std::string> stale = {".save0.sav.bak.AbC123", ".save0.sav.bak.zz0099"};
+  const std::vector<std::string> others = {".save0.sav.bak.AbC12",  ".save0.sav.bak.AbC1234",
+                                           ".save0.sav.bak.AbC-23", ".save1.sav.bak.AbC123",
+                                           ".save0.sav.AbC123",     "save0.sav.bak",
+                                           "save0.sav.bak.AbC123",  "sub/.save0.sav.bak.AbC123"};
+  fs::create_directory("sub");
+  for (const auto& names : {stale, others}) {
+    for (const std::string& name : names) test::writeFile(name, Bytes(3, 0x77));
+  }
+  const auto present = [](const std::vector<std::string>& names) {
+    return std::all_of(names.begin(), names.end(),
+                       [](const std::string& name) { return fs::exists(name); });
+  };
+  { ChosenSave reader(posixFileSystem(), kSave, LockKind::kShared); }
+  EXPECT_TRUE(present(stale)) << "a run that only reads removes nothing";
+  { ChosenSave writer(posixFileSystem(), kSave); }
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
+  EXPECT_TRUE(present(others));
+  // Tidying up that fails is no reason to refuse the save.
+  test::writeFile(stale[0], Bytes(3, 0x77));
+  for (const test::FileOp op : {test::FileOp::kList, test::FileOp::kRemove}) {
+    test::CheckedFileSystem files(op == test::FileOp::kList ? "." : "~.save0.sav.bak.", op, 1);
+    EXPECT_EQ(failureOf([&] { ChosenSave writer(files, kSave); }), "") << test::opName(op);
+    EXPECT_TRUE(files.fired()) << test::opName(op);
   }
 }
 
