@@ -3,38 +3,6 @@
 #include "cli/text_table_output.h"
 
 namespace dm {
-namespace {
-
-Json changeJson(const ByteChange& change) {
-  return {{"offset", change.offset},
-          {"field", change.field},
-          {"old", hex(change.before)},
-          {"new", hex(change.after)}};
-}
-
-void printChanges(std::ostream& out, const ChangeList& changes) {
-  if (changes.empty()) return;
-  Columns columns({"OFFSET", "FIELD", "OLD", "NEW"});
-  for (const ByteChange& change : changes) {
-    columns.add(
-        {std::to_string(change.offset), change.field, hex(change.before), hex(change.after)});
-  }
-  columns.print(out);
-}
-
-void printSummary(std::ostream& out, const ChosenSave& save, const ChangeList& changes,
-                  bool dryRun) {
-  const std::size_t bytes = changedByteCount(changes);
-  out << save.path() << ": ";
-  if (changes.empty()) {
-    out << "nothing to change\n";
-  } else {
-    out << bytes << (bytes == 1 ? " byte " : " bytes ")
-        << (dryRun ? "would change (nothing written)" : "changed") << '\n';
-  }
-}
-
-}  // namespace
 
 std::string hex(const std::vector<std::uint8_t>& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -46,22 +14,61 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
-void reportChanges(ToolRun& run, int slot, const ChosenSave& save, const ChangeList& changes,
-                   const Json& about) {
+std::string changeText(std::int64_t before, std::int64_t after,
+                       const std::vector<std::uint8_t>& bytesBefore,
+                       const std::vector<std::uint8_t>& bytesAfter) {
+  return std::to_string(before) + " -> " + std::to_string(after) + " (" + hex(bytesBefore) +
+         " -> " + hex(bytesAfter) + ")";
+}
+
+Json changesJson(const ChangeList& changes) {
+  Json list = Json::array();
+  for (const ByteChange& change : changes) {
+    list.push_back({{"offset", change.offset},
+                    {"field", change.field},
+                    {"old", hex(change.before)},
+                    {"new", hex(change.after)},
+                    {"old_value", change.valueBefore},
+                    {"new_value", change.valueAfter}});
+  }
+  return list;
+}
+
+void printChanges(std::ostream& out, const ChosenSave& save, const std::string& subject,
+                  const ChangeList& changes, bool dryRun) {
+  const std::size_t bytes = changedByteCount(changes);
+  out << save.path() << ": " << subject << ": ";
+  if (changes.empty()) {
+    out << "nothing to change\n";
+    return;
+  }
+  out << bytes << (bytes == 1 ? " byte " : " bytes ")
+      << (dryRun ? "would change (nothing written)" : "changed") << '\n';
+  Columns columns({"OFFSET", "FIELD", "CHANGE"});
+  for (const ByteChange& change : changes) {
+    columns.add({std::to_string(change.offset), change.field,
+                 changeText(change.valueBefore, change.valueAfter, change.before, change.after)});
+  }
+  columns.print(out);
+}
+
+Json backupJson(const ChosenSave& save) {
+  return save.backupPath().empty() ? Json(nullptr) : Json(save.backupPath());
+}
+
+void reportChanges(ToolRun& run, int slot, const ChosenSave& save, const std::string& subject,
+                   const ChangeList& changes, const Json& about) {
   const bool dryRun = run.invocation().dryRun;
   if (run.json()) {
     Json document = run.slotJson(slot);
     document.update(about);
     document["dry_run"] = dryRun;
-    Json list = Json::array();
-    for (const ByteChange& change : changes) list.push_back(changeJson(change));
-    document["changes"] = list;
-    document["backup"] = save.backupPath().empty() ? Json(nullptr) : Json(save.backupPath());
+    document["changes"] = changesJson(changes);
+    document["backup"] = backupJson(save);
     run.print(document);
     return;
   }
-  printSummary(run.out(), save, changes, dryRun);
-  printChanges(run.out(), changes);
+  printChanges(run.out(), save, subject, changes, dryRun);
   if (!save.backupPath().empty()) run.out() << "backup: " << save.backupPath() << '\n';
 }
 

@@ -108,6 +108,22 @@ editor's account page shows it) and the balance. Without a marker, --find V
 searches for the field by the balance V the party has now, as the editor
 does. --set N writes N there.
 )"},
+      {.name = "apply",
+       .forms = {{"SLOT FILE|-", "write the values of an edited export of heroes"}},
+       .fewestOperands = 2,
+       .mostOperands = 2,
+       .options = {"--dry-run", "--backup"},
+       .writes = true,
+       .run = applyCommand,
+       .help = R"(Takes the document that heroes --json or show --json prints, from FILE or
+from standard input (-), edited in any tool, and writes every hero whose
+values differ from the save's: the same rules as set (each changed field,
+then the level rule), in the menu order of the heroes, in one run with one
+backup. The derived and descriptive keys (level, next_level, skill_points,
+name, found, position, base) are passed over; a hero whose values equal the
+save's is not written at all. A top-level balance writes the money field as
+money --set does. Everything is checked before the first byte is written.
+)"},
       {.name = "diff",
        .forms = {{"FILE_A FILE_B", "the bytes that differ, named by FILE_A's layout"}},
        .fewestOperands = 2,

@@ -51,6 +51,10 @@ std::int64_t reportedValue(const HeroEditSession& session, const HeroField& fiel
   return field.role == FieldRole::kEditable ? session.readValue(field) : session.editedValue(field);
 }
 
+std::string heroSubject(const HeroReport& report) {
+  return "hero " + std::to_string(report.hero) + " " + report.name;
+}
+
 Json heroJson(const HeroReport& report) {
   Json hero = {{"hero", report.hero}, {"name", report.name}, {"found", report.position.found()}};
   if (!report.session) {

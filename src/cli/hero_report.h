@@ -39,6 +39,7 @@ class SaveSearches {
   HeroReport foundHero(int hero);
 
   SearchState& search() { return search_; }
+  const std::string& path() const { return path_; }
 
  private:
   FileSystem& files_;
@@ -51,6 +52,9 @@ class SaveSearches {
 // editable ones as read, then the derived ones.
 std::vector<const HeroField*> reportedFields();
 std::int64_t reportedValue(const HeroEditSession& session, const HeroField& field);
+
+// "hero 1 Rowan", as the reports name a hero.
+std::string heroSubject(const HeroReport& report);
 
 // The hero as "heroes" and "show" give it in JSON.
 Json heroJson(const HeroReport& report);

@@ -4,6 +4,7 @@
 #include "cli/command_table.h"
 #include "cli/save_tool_help.h"
 #include "cli/tool_run.h"
+#include "core/files/held_signals.h"
 #include "core/files/program_output.h"
 #include "core/rules/hero_fields.h"
 #include "core/text/languages.h"
@@ -87,6 +88,8 @@ int runSaveTool(std::span<const std::string> args, const SaveToolEnvironment& en
     err << kProgram << ": " << error.what() << '\n';
     status = trouble();
   }
+  // A signal that came during a write ends the program once it is done.
+  if (const int signal = HeldSignals::came(); signal != 0) status = 128 + signal;
   // Output that could not be written is a failure, whatever came before.
   if (const std::string why = writeFailure(out); !why.empty()) {
     err << kProgram << ": write error: " << why << '\n';

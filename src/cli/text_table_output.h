@@ -1,21 +1,35 @@
 // Plain aligned columns for the text output.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace dm {
 
+// The width every text output keeps within.
+inline constexpr std::size_t kTextWidth = 80;
+
 class Columns {
  public:
-  explicit Columns(std::vector<std::string> heading) { rows_.push_back(std::move(heading)); }
+  // gap: the blanks between two columns.
+  explicit Columns(std::vector<std::string> heading, std::size_t gap = 2)
+      : gap_(gap), rows_{std::move(heading)} {}
   void add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  // The columns of a number are right-aligned.
+  void alignNumbersRight() { numbersRight_ = true; }
   // Each column as wide as its widest cell (counted in characters of UTF-8),
-  // two blanks apart, trailing blanks cut.
+  // trailing blanks cut.
   void print(std::ostream& out) const;
+  // The characters of the widest line print gives.
+  std::size_t width() const;
 
  private:
+  std::vector<std::size_t> columnWidths() const;
+
+  std::size_t gap_;
+  bool numbersRight_ = false;
   std::vector<std::vector<std::string>> rows_;
 };
 

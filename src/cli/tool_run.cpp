@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/files/file_paths.h"
+#include "core/files/folder_check.h"
 #include "core/savefile/save_slots.h"
 #include "core/text/cp866.h"
 #include "core/text/language_file.h"
@@ -32,7 +33,7 @@ std::string jsonText(const Json& json, int indent) {
 
 std::int64_t numberArgument(const std::string& text, const std::string& what, std::int64_t min,
                             std::int64_t max) {
-  const auto value = parseNumberWord(text);
+  const auto value = parseArgumentNumber(text);
   if (!value || *value < min || *value > max) {
     throw UsageError(what + " takes " + std::to_string(min) + " to " + std::to_string(max) +
                      ", not " + text);
@@ -40,22 +41,37 @@ std::int64_t numberArgument(const std::string& text, const std::string& what, st
   return *value;
 }
 
-const TextTable& ToolRun::table() {
-  if (!table_) {
+const LanguageFile& ToolRun::tables() {
+  if (!tables_) {
+    // The saves are only ever looked for there, and so is language.dat first.
+    requireFolder(folder_);
     DataPlaces places = environment_.places;
-    places.workFolder = invocation_.folder;
-    const LanguageFile tables = loadLanguageFile(files(), findLanguageFile(files(), places));
-    const Language* language =
-        invocation_.language.empty() ? &languages().front() : languageOfCode(invocation_.language);
-    table_ = tableOf(tables, *language);
+    places.workFolder = folder_;
+    tables_ = loadLanguageFile(files(), findLanguageFile(files(), places));
   }
-  return *table_;
+  return *tables_;
+}
+
+const TextTable& ToolRun::table() {
+  const std::string& code = invocation_.language;
+  return tableOf(tables(), code.empty() ? languages().front() : *languageOfCode(code));
 }
 
 int ToolRun::slotOf(const std::string& argument) {
-  if (argument.size() == 1 && argument[0] >= '1' && argument[0] <= '8') return argument[0] - '0';
+  std::string name = argument;
+  if (argument.find('/') != std::string::npos) {
+    const auto& given = invocation_.optionsGiven;
+    if (std::find(given.begin(), given.end(), "--dir") != given.end()) {
+      throw UsageError("--dir and the path " + argument + " both name the folder of the saves");
+    }
+    if (tables_) throw std::logic_error("the folder of the saves is known too late");
+    folder_ = folderOf(argument);
+    name = fileNameOf(argument);
+  } else if (argument.size() == 1 && argument[0] >= '1' && argument[0] <= '8') {
+    return argument[0] - '0';
+  }
   const auto& names = table().slotFiles;
-  const auto found = std::find(names.begin(), names.end(), argument);
+  const auto found = std::find(names.begin(), names.end(), name);
   if (found == names.end()) {
     throw UsageError("no slot is " + argument + ": give 1 to 8 or a file the table names");
   }
@@ -67,19 +83,25 @@ std::string ToolRun::slotPath(int slot) {
   if (!isPlainFileName(name)) {
     throw UsageError("slot " + std::to_string(slot) + " has no file name in the table");
   }
-  return joinPath(invocation_.folder, name);
+  return joinPath(folder_, name);
 }
 
 int ToolRun::heroOf(const std::string& argument) {
-  if (const auto number = parseNumberWord(argument); number && *number >= 1 && *number <= kHeroes) {
+  if (const auto number = parseArgumentNumber(argument);
+      number && *number >= 1 && *number <= kHeroes) {
     return static_cast<int>(*number);
   }
+  // The names of every language; the language asked for decides only the
+  // identifiers searched for.
   const auto wanted = utf8ToCp866(argument);
-  for (int hero = 1; wanted && hero <= kHeroes; ++hero) {
-    const std::string& name = table().heroNames[static_cast<std::size_t>(hero - 1)];
-    if (!name.empty() && lowerCp866(name) == lowerCp866(*wanted)) return hero;
+  for (const Language& language : languages()) {
+    const TextTable& names = tableOf(tables(), language);
+    for (int hero = 1; wanted && hero <= kHeroes; ++hero) {
+      const std::string& name = names.heroNames[static_cast<std::size_t>(hero - 1)];
+      if (!name.empty() && lowerCp866(name) == lowerCp866(*wanted)) return hero;
+    }
   }
-  throw UsageError("no hero is " + argument + ": give 1 to 13 or a name of the table");
+  throw UsageError("no hero is " + argument + ": give 1 to 13 or a hero's name");
 }
 
 std::unique_ptr<ChosenSave> ToolRun::take(int slot, LockKind lock) {

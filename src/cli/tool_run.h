@@ -11,7 +11,9 @@
 
 #include "cli/arguments.h"
 #include "cli/save_tool.h"
+#include "core/files/held_signals.h"
 #include "core/savefile/chosen_save.h"
+#include "core/text/language_file.h"
 #include "core/text/text_table.h"
 
 namespace dm {
@@ -21,7 +23,7 @@ using Json = nlohmann::ordered_json;
 class ToolRun {
  public:
   ToolRun(const Invocation& invocation, const SaveToolEnvironment& environment, std::ostream& out)
-      : invocation_(invocation), environment_(environment), out_(out) {}
+      : invocation_(invocation), environment_(environment), out_(out), folder_(invocation.folder) {}
 
   const Invocation& invocation() const { return invocation_; }
   const std::string& operand(std::size_t k) const { return invocation_.operands[k]; }
@@ -29,18 +31,32 @@ class ToolRun {
   std::ostream& out() { return out_; }
   FileSystem& files() const { return environment_.files; }
 
-  // The table of the language asked for, from the language.dat the lookup
-  // finds; loaded once.
+  // Both tables of the language.dat the lookup finds, and the one of the
+  // language asked for; loaded once, after the folder of the saves is known.
+  const LanguageFile& tables();
   const TextTable& table();
 
-  // A slot number 1 to 8, or a file name as the table names a slot.
+  // The folder of the saves: --dir's, or that of a SLOT given as a path.
+  const std::string& folder() const { return folder_; }
+
+  // A slot number 1 to 8, a file name as the table names a slot, or a path
+  // to such a file (anything with a "/"), whose folder becomes the folder of
+  // the saves; call it before anything needs the table.
   int slotOf(const std::string& argument);
   // The path of the slot's file in the folder of the saves.
   std::string slotPath(int slot);
-  // A hero number 1 to 13, or a name of the table in any case.
+  // A hero number 1 to 13, or a hero's name in any case, in any language.
   int heroOf(const std::string& argument);
   // The slot's save, held as the editor holds it.
   std::unique_ptr<ChosenSave> take(int slot, LockKind lock);
+
+  // What a write of the save changed, with the ending signals held off
+  // until it is done (core/files/held_signals.h).
+  template <class Write>
+  ChangeList written(Write write) {
+    HeldSignals::DuringWrite held;
+    return write();
+  }
 
   // {"slot": .., "file": ..}, the start of every document about one save.
   Json slotJson(int slot);
@@ -51,15 +67,16 @@ class ToolRun {
   const Invocation& invocation_;
   const SaveToolEnvironment& environment_;
   std::ostream& out_;
-  std::optional<TextTable> table_;
+  std::string folder_;
+  std::optional<LanguageFile> tables_;
 };
 
 // JSON text; bytes that are no UTF-8 (in a path, say) come out as U+FFFD
 // instead of ending the program.
 std::string jsonText(const Json& json, int indent = -1);
 
-// A number as the editor's prompts take it: decimal, or "$" and hex digits,
-// within [min, max]; what names it in the usage error.
+// A number as the command line takes it: decimal, "$" or "0x" and hex
+// digits, within [min, max]; what names it in the usage error.
 std::int64_t numberArgument(const std::string& text, const std::string& what, std::int64_t min,
                             std::int64_t max);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/save_tool.h"
+#include "core/files/held_signals.h"
 #include "core/files/program_output.h"
 
 #ifndef DM_INSTALLED_DATA
@@ -13,6 +14,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  dm::HeldSignals::hook();
   dm::ProgramOutput outBuffer(STDOUT_FILENO);
   dm::ProgramOutput errBuffer(STDERR_FILENO);
   std::ostream out(&outBuffer);

@@ -134,10 +134,10 @@ TEST_F(SaveToolTest, AnEditChangesTheBytesTheSameEditInTheEditorChanges) {
       {"a resistance", {"set", "3", "5", "spell-resist=40"}, "15a40\r\r\x1b"},
       {"experience across two thresholds", {"set", "2", "1", "experience=5000"}, "q1e5000\r\r\x1b"},
       {"experience down a level", {"set", "5", "13", "E=0"}, "3de0\r\r\x1b"},
-      // 2000000000 lies in no interval: the level stays where 20000 put it.
-      {"experience twice, the level rule after each",
-       {"set", "2", "1", "experience=20000", "experience=2000000000"},
-       "q1e20000\re2000000000\r\r\x1b"},
+      // 2000000000 lies in no interval: the level stays as read.
+      {"experience in no interval",
+       {"set", "2", "1", "experience=2000000000"},
+       "q1e2000000000\r\r\x1b"},
       {"several fields and the talent",
        {"set", "7", "2", "life=200", "drive=1", "magic-points=255", "--grant-talent"},
        "52"
@@ -240,7 +240,8 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
       {{"show", "1"}, 2, "show takes 2 operands, not 1"},
       {{"show", "1", "2", "--dry-run"},
        2,
-       "show does not take --dry-run (an option of set and money)"},
+       "show does not take --dry-run (an option of set, money and apply)"},
+      {{"set", "1", "2", "life=1", "experience=5", "1=2"}, 2, "life is given twice"},
       {{"money", "1", "--dry-run"}, 2, "money takes --dry-run and --backup only with --set"},
       {{"money", "1", "--backup"}, 2, "money takes --dry-run and --backup only with --set"},
       {{"money", "1", "--grant-talent"}, 2, "money does not take --grant-talent"},

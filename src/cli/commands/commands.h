@@ -15,5 +15,6 @@ int setCommand(ToolRun& run);
 int moneyCommand(ToolRun& run);
 void checkMoney(const Invocation& invocation);
 int diffCommand(ToolRun& run);
+int applyCommand(ToolRun& run);
 
 }  // namespace dm

@@ -5,6 +5,7 @@
 #include "cli/commands/commands.h"
 #include "cli/hero_report.h"
 #include "cli/tool_run.h"
+#include "core/files/little_endian.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/money_locator.h"
 
@@ -13,11 +14,17 @@ namespace {
 
 // What a byte of the first file is, by its layout.
 struct NamedPlace {
-  std::int64_t offset;
-  std::int64_t width;
-  int hero;  // 0 for the balance
+  std::int64_t offset = 0;
+  std::int64_t width = 0;
+  int hero = 0;  // 0 for the balance
   std::string name;
-  std::string field;
+  const HeroField* field = nullptr;  // nullptr for the balance
+
+  std::string fieldName() const { return field != nullptr ? snakeName(*field) : "balance"; }
+  // The value the place's bytes hold, as the editor shows it.
+  std::int64_t value(std::span<const std::uint8_t> bytes) const {
+    return field != nullptr ? placeValue(*field, bytes) : loadInt32(bytes);
+  }
 };
 
 class Layout {
@@ -39,14 +46,19 @@ class Layout {
   std::vector<NamedPlace> places_;
 };
 
+// Unknown bytes that differ are told in runs of at most this many.
+constexpr std::size_t kUnknownRun = 8;
+
 // Differing bytes as runs, each within one named place or within unknown
 // bytes, told one at a time so that memory stays small whatever the size.
+// A named place's values are read whole from both files.
 class DiffReport {
  public:
-  DiffReport(std::ostream& out, bool json) : out_(out), json_(json) {}
+  DiffReport(std::ostream& out, bool json, OpenFile& a, OpenFile& b)
+      : out_(out), json_(json), a_(a), b_(b) {}
   void differ(std::int64_t offset, const NamedPlace* place, std::uint8_t a, std::uint8_t b) {
     const bool joins = !run_.before.empty() && run_.offset + std::ssize(run_.before) == offset &&
-                       place_ == place && (place != nullptr || run_.before.size() < 16);
+                       place_ == place && (place != nullptr || run_.before.size() < kUnknownRun);
     if (!joins) flush();
     if (run_.before.empty()) {
       run_.offset = offset;
@@ -57,25 +69,11 @@ class DiffReport {
   }
   void flush() {
     if (run_.before.empty()) return;
-    Json change = {{"offset", run_.offset}};
-    if (place_ != nullptr && place_->hero != 0) {
-      change["hero"] = place_->hero;
-      change["name"] = place_->name;
-    }
-    change["field"] = place_ != nullptr ? place_->field : "unknown";
-    change["old"] = hex(run_.before);
-    change["new"] = hex(run_.after);
     if (json_) {
-      out_ << (count_ == 0 ? "\n    " : ",\n    ") << jsonText(change);
+      out_ << (count_ == 0 ? "\n    " : ",\n    ") << jsonText(changeJson());
     } else {
-      std::string what = change["field"];
-      if (change.contains("hero")) {
-        what = "hero " + std::to_string(place_->hero) + " " + place_->name + " " + what;
-      }
-      // Streamed, so the columns have widths of their own instead of the
-      // widest cell's.
-      if (count_ == 0) printRow("OFFSET", "WHAT", "OLD", "NEW");
-      printRow(std::to_string(run_.offset), what, hex(run_.before), hex(run_.after));
+      if (count_ == 0) printRow("OFFSET", "WHAT", "CHANGE");
+      printRow(std::to_string(run_.offset), what(), changeText());
     }
     ++count_;
     run_ = {};
@@ -83,16 +81,50 @@ class DiffReport {
   std::size_t count() const { return count_; }
 
  private:
-  void printRow(const std::string& offset, const std::string& what, const std::string& before,
-                const std::string& after) {
+  std::pair<std::int64_t, std::int64_t> values() const {
+    const auto size = static_cast<std::size_t>(place_->width);
+    return {place_->value(readPadded(a_, place_->offset, size)),
+            place_->value(readPadded(b_, place_->offset, size))};
+  }
+  Json changeJson() const {
+    Json change = {{"offset", run_.offset}};
+    if (place_ != nullptr && place_->hero != 0) {
+      change["hero"] = place_->hero;
+      change["name"] = place_->name;
+    }
+    change["field"] = place_ != nullptr ? place_->fieldName() : "unknown";
+    change["old"] = hex(run_.before);
+    change["new"] = hex(run_.after);
+    if (place_ != nullptr) {
+      const auto [before, after] = values();
+      change["old_value"] = before;
+      change["new_value"] = after;
+    }
+    return change;
+  }
+  std::string what() const {
+    if (place_ == nullptr) return "unknown";
+    if (place_->hero == 0) return place_->fieldName();
+    return "hero " + std::to_string(place_->hero) + " " + place_->name + " " + place_->fieldName();
+  }
+  std::string changeText() const {
+    if (place_ == nullptr) return hex(run_.before) + " -> " + hex(run_.after);
+    const auto [before, after] = values();
+    return dm::changeText(before, after, run_.before, run_.after);
+  }
+  // Streamed, so the columns have widths of their own instead of the
+  // widest cell's.
+  void printRow(const std::string& offset, const std::string& what, const std::string& change) {
     const auto padded = [](const std::string& text, std::size_t width) {
       return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
     };
-    out_ << padded(offset, 10) << padded(what, 40) << padded(before, 10) << after << '\n';
+    out_ << padded(offset, 9) << padded(what, 32) << change << '\n';
   }
 
   std::ostream& out_;
   bool json_;
+  OpenFile& a_;
+  OpenFile& b_;
   ByteChange run_;
   const NamedPlace* place_ = nullptr;
   std::size_t count_ = 0;
@@ -106,14 +138,13 @@ Layout layoutOf(FileSystem& files, const std::string& path, const TextTable& tab
     const HeroReport report = searches.hero(hero);
     if (!report.session) continue;
     for (const HeroBlockPlace& place : heroBlockPlaces()) {
-      layout.add({report.base + place.offset, place.width(), hero, report.name,
-                  std::string(place.field->name)});
+      layout.add({report.base + place.offset, place.width(), hero, report.name, place.field});
     }
   }
   MoneyState money;
   NoProgress quiet;
   if (findMoneyMarker(files, path, table, searches.search(), money, quiet)) {
-    layout.add({money.field.position(), 4, 0, {}, "balance"});
+    layout.add({money.field.position(), 4, 0, {}, nullptr});
   }
   layout.sort();
   return layout;
@@ -145,9 +176,10 @@ void compareBytes(OpenFile& a, OpenFile& b, std::int64_t common, const Layout& l
 int diffCommand(ToolRun& run) {
   const std::string& pathA = run.operand(0);
   const std::string& pathB = run.operand(1);
-  const Layout layout = layoutOf(run.files(), pathA, run.table());
+  // Both must be readable before anything is told.
   auto a = run.files().open(pathA, Access::kReadOnly);
   auto b = run.files().open(pathB, Access::kReadOnly);
+  const Layout layout = layoutOf(run.files(), pathA, run.table());
   const std::int64_t sizeA = a->size();
   const std::int64_t sizeB = b->size();
   std::ostream& out = run.out();
@@ -155,7 +187,7 @@ int diffCommand(ToolRun& run) {
     out << "{\n  \"file_a\": " << jsonText(pathA) << ",\n  \"file_b\": " << jsonText(pathB)
         << ",\n  \"size_a\": " << sizeA << ",\n  \"size_b\": " << sizeB << ",\n  \"changes\": [";
   }
-  DiffReport report(out, run.json());
+  DiffReport report(out, run.json(), *a, *b);
   compareBytes(*a, *b, std::min(sizeA, sizeB), layout, report);
   const bool equal = report.count() == 0 && sizeA == sizeB;
   if (run.json()) {

@@ -7,16 +7,56 @@
 namespace dm {
 namespace {
 
-std::vector<std::string> heroRow(const HeroReport& report) {
-  std::vector<std::string> row = {std::to_string(report.hero), report.name,
-                                  report.position.found() ? "yes" : "no"};
-  if (!report.session) return row;
-  row.push_back(std::to_string(report.position.position()));
-  row.push_back(std::to_string(report.base));
-  for (const HeroField* field : reportedFields()) {
-    row.push_back(std::to_string(reportedValue(*report.session, *field)));
+// The heroes as one narrow table: number, name and where the key lies ("-"
+// for a hero not found), then every value under its short heading. When
+// that is wider than a line, the values split into two tables.
+class HeroTable {
+ public:
+  explicit HeroTable(std::vector<const HeroField*> fields) : fields_(std::move(fields)) {
+    std::vector<std::string> heading = {"#", "NAME", "AT"};
+    for (const HeroField* field : fields_) heading.emplace_back(field->heading);
+    rows_.push_back(heading);
   }
-  return row;
+  void add(const HeroReport& report) {
+    std::vector<std::string> row = {
+        std::to_string(report.hero), report.name,
+        report.session ? std::to_string(report.position.position()) : "-"};
+    for (const HeroField* field : fields_) {
+      row.push_back(report.session ? std::to_string(reportedValue(*report.session, *field)) : "");
+    }
+    rows_.push_back(row);
+  }
+  // The columns from..to of the values, behind the three of the hero.
+  Columns columns(std::size_t from, std::size_t to) const {
+    Columns columns(part(rows_.front(), from, to), 1);
+    for (std::size_t k = 1; k < rows_.size(); ++k) columns.add(part(rows_[k], from, to));
+    columns.alignNumbersRight();
+    return columns;
+  }
+  std::size_t valueCount() const { return fields_.size(); }
+
+ private:
+  static std::vector<std::string> part(const std::vector<std::string>& row, std::size_t from,
+                                       std::size_t to) {
+    std::vector<std::string> cells(row.begin(), row.begin() + 3);
+    cells.insert(cells.end(), row.begin() + static_cast<std::ptrdiff_t>(3 + from),
+                 row.begin() + static_cast<std::ptrdiff_t>(3 + to));
+    return cells;
+  }
+
+  std::vector<const HeroField*> fields_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+void printHeroes(std::ostream& out, const HeroTable& table) {
+  const std::size_t all = table.valueCount();
+  if (const Columns whole = table.columns(0, all); whole.width() <= kTextWidth) {
+    whole.print(out);
+    return;
+  }
+  table.columns(0, all / 2).print(out);
+  out << '\n';
+  table.columns(all / 2, all).print(out);
 }
 
 void printHero(std::ostream& out, const HeroReport& report, const std::string& path) {
@@ -37,20 +77,18 @@ int heroesCommand(ToolRun& run) {
   SaveSearches searches(run.files(), save->path(), run.table());
   Json document = run.slotJson(slot);
   Json list = Json::array();
-  std::vector<std::string> heading = {"HERO", "NAME", "FOUND", "POSITION", "BASE"};
-  for (const HeroField* field : reportedFields()) heading.emplace_back(field->name);
-  Columns columns(heading);
+  HeroTable table(reportedFields());
   const int count = listedHeroCount(run.table());
   for (int hero = 1; hero <= count; ++hero) {
     const HeroReport report = searches.hero(hero);
     list.push_back(heroJson(report));
-    columns.add(heroRow(report));
+    table.add(report);
   }
   document["heroes"] = list;
   if (run.json()) {
     run.print(document);
   } else {
-    columns.print(run.out());
+    printHeroes(run.out(), table);
   }
   return 0;
 }

@@ -79,11 +79,12 @@ int moneyCommand(ToolRun& run) {
     return 0;
   }
   const std::int64_t position = money.field.position();
-  const ChangeList changes = run.invocation().dryRun
-                                 ? balanceChanges(save->heldFile(), position, *newBalance)
-                                 : writeBalance(*save, position, *newBalance);
+  const ChangeList changes =
+      run.invocation().dryRun
+          ? balanceChanges(save->heldFile(), position, *newBalance)
+          : run.written([&] { return writeBalance(*save, position, *newBalance); });
   about["new_balance"] = *newBalance;
-  reportChanges(run, slot, *save, changes, about);
+  reportChanges(run, slot, *save, "balance at " + std::to_string(position), changes, about);
   return 0;
 }
 

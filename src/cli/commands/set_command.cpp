@@ -20,6 +20,9 @@ std::vector<Assignment> assignments(const ToolRun& run) {
     if (equals == std::string::npos) throw UsageError(text + " is no FIELD=VALUE");
     const HeroField* field = findHeroField(text.substr(0, equals));
     if (field == nullptr) throw UsageError("unknown field " + text.substr(0, equals));
+    for (const auto& [earlier, value] : out) {
+      if (earlier == field) throw UsageError(std::string(field->name) + " is given twice");
+    }
     out.emplace_back(field, numberArgument(text.substr(equals + 1), std::string(field->name),
                                            field->min, field->max));
   }
@@ -40,10 +43,12 @@ int setCommand(ToolRun& run) {
   HeroEditSession& session = *report.session;
   for (const auto& [field, value] : edits) session.set(*field, value);
   if (run.invocation().grantTalent) session.grantTalent();
-  const ChangeList changes = run.invocation().dryRun
-                                 ? heroChanges(save->heldFile(), report.base, session.edited())
-                                 : writeHero(*save, report.base, session.edited());
-  reportChanges(run, slot, *save, changes, {{"hero", hero}, {"name", report.name}});
+  const ChangeList changes =
+      run.invocation().dryRun
+          ? heroChanges(save->heldFile(), report.base, session.edited())
+          : run.written([&] { return writeHero(*save, report.base, session.edited()); });
+  reportChanges(run, slot, *save, heroSubject(report), changes,
+                {{"hero", hero}, {"name", report.name}});
   return 0;
 }
 

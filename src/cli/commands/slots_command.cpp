@@ -14,7 +14,7 @@ int slotsCommand(ToolRun& run) {
   Columns columns({"SLOT", "KEY", "FILE", "PRESENT", "TITLE"});
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const std::string title =
-        cp866ToUtf8(probeSlot(run.files(), run.table(), slot, catalogue, run.invocation().folder));
+        cp866ToUtf8(probeSlot(run.files(), run.table(), slot, catalogue, run.folder()));
     const bool present = catalogue.slotPresent(slot);
     const std::string key(1, static_cast<char>(slotKey(slot)));
     const std::string& file = run.table().slotFiles[static_cast<std::size_t>(slot - 1)];

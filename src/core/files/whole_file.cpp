@@ -39,20 +39,36 @@ int openRetrying(const std::string& path, int flags) {
   return fd;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-  Descriptor file(openRetrying(path, O_RDONLY | O_CLOEXEC));
+// Everything the descriptor gives, to its end.
+std::vector<std::uint8_t> readToEnd(int fd, const std::string& name, std::size_t limit,
+                                    const std::function<void()>& beforeRetry) {
   std::vector<std::uint8_t> bytes;
   std::array<std::uint8_t, 64 * 1024> chunk{};
   for (;;) {
     const ssize_t got =
-        retryingAfterSignals({}, [&] { return ::read(file.get(), chunk.data(), chunk.size()); });
-    if (got < 0) throw systemFileError(path, "read", errno);
+        retryingAfterSignals(beforeRetry, [&] { return ::read(fd, chunk.data(), chunk.size()); });
+    if (got < 0) throw systemFileError(name, "read", errno);
     if (got == 0) break;
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+    if (bytes.size() > limit) {
+      throw FileError(name, "read", "it holds more than " + std::to_string(limit) + " bytes");
+    }
   }
   return bytes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+  Descriptor file(openRetrying(path, O_RDONLY | O_CLOEXEC));
+  return readToEnd(file.get(), path, static_cast<std::size_t>(-1), {});
+}
+
+std::vector<std::uint8_t> readInput(const std::string& path, std::size_t limit,
+                                    const std::function<void()>& beforeRetry) {
+  if (path == "-") return readToEnd(STDIN_FILENO, "standard input", limit, beforeRetry);
+  Descriptor file(openRetrying(path, O_RDONLY | O_CLOEXEC));
+  return readToEnd(file.get(), path, limit, beforeRetry);
 }
 
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -18,9 +18,10 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr int kLeftColumn = 8;
 constexpr int kRightColumn = 40;
 
-HeroField mainAttribute(std::string_view name, std::int16_t R::*member, std::int16_t R::*current,
-                        int offset, int number) {
+HeroField mainAttribute(std::string_view name, std::string_view heading, std::int16_t R::*member,
+                        std::int16_t R::*current, int offset, int number) {
   return {.name = name,
+          .heading = heading,
           .member = member,
           .offsets = {offset},
           .width = 1,
@@ -41,10 +42,11 @@ HeroField currentValue(std::string_view name, std::int16_t R::*member, int offse
 
 // The right block's rows 10 to 14: keys A to E. The prompts of D and E lie
 // crosswise to their labels, as the language file has them.
-HeroField rightField(std::string_view name, HeroMember member, int offset, int width, char key,
-                     int prompt) {
+HeroField rightField(std::string_view name, std::string_view heading, HeroMember member, int offset,
+                     int width, char key, int prompt) {
   const int row = 10 + (key - 'A');
   return {.name = name,
+          .heading = heading,
           .member = member,
           .offsets = {offset},
           .width = width,
@@ -59,9 +61,10 @@ HeroField rightField(std::string_view name, HeroMember member, int offset, int w
 }
 
 // The derived lines, rows 15 to 17 of the right block.
-HeroField derivedValue(std::string_view name, std::optional<HeroMember> member, int offset,
-                       int storedBias, int row) {
+HeroField derivedValue(std::string_view name, std::string_view heading,
+                       std::optional<HeroMember> member, int offset, int storedBias, int row) {
   return {.name = name,
+          .heading = heading,
           .role = FieldRole::kDerived,
           .member = member,
           .offsets = {offset},
@@ -74,23 +77,23 @@ HeroField derivedValue(std::string_view name, std::optional<HeroMember> member, 
 
 std::vector<HeroField> makeTable() {
   return {
-      mainAttribute("life", &R::life, &R::currentLife, 61, 1),
-      mainAttribute("wisdom", &R::wisdom, &R::currentWisdom, 65, 2),
-      mainAttribute("morale", &R::morale, &R::currentMorale, 69, 3),
-      mainAttribute("accuracy", &R::accuracy, &R::currentAccuracy, 73, 4),
-      mainAttribute("strength", &R::strength, &R::currentStrength, 77, 5),
-      mainAttribute("reaction", &R::reaction, &R::currentReaction, 81, 6),
-      mainAttribute("dexterity", &R::dexterity, &R::currentDexterity, 85, 7),
-      mainAttribute("drive", &R::drive, &R::currentDrive, 89, 8),
+      mainAttribute("life", "LIF", &R::life, &R::currentLife, 61, 1),
+      mainAttribute("wisdom", "WIS", &R::wisdom, &R::currentWisdom, 65, 2),
+      mainAttribute("morale", "MOR", &R::morale, &R::currentMorale, 69, 3),
+      mainAttribute("accuracy", "ACC", &R::accuracy, &R::currentAccuracy, 73, 4),
+      mainAttribute("strength", "STR", &R::strength, &R::currentStrength, 77, 5),
+      mainAttribute("reaction", "REA", &R::reaction, &R::currentReaction, 81, 6),
+      mainAttribute("dexterity", "DEX", &R::dexterity, &R::currentDexterity, 85, 7),
+      mainAttribute("drive", "DRV", &R::drive, &R::currentDrive, 89, 8),
       // The resistances stand in another order in the save than on the screen.
-      rightField("spell-resist", &R::spellResist, 93, 1, 'A', 10),
-      rightField("shock-resist", &R::shockResist, 101, 1, 'B', 11),
-      rightField("fire-resist", &R::fireResist, 97, 1, 'C', 12),
-      rightField("magic-points", &R::magicPoints, 45, 1, 'D', 14),
-      rightField("experience", &R::experience, 53, 4, 'E', 13),
-      derivedValue("level", &R::level, 49, 1, 16),
-      derivedValue("next-level", std::nullopt, 0, 0, 15),
-      derivedValue("skill-points", &R::skillPoints, 57, 0, 17),
+      rightField("spell-resist", "SPR", &R::spellResist, 93, 1, 'A', 10),
+      rightField("shock-resist", "SHR", &R::shockResist, 101, 1, 'B', 11),
+      rightField("fire-resist", "FIR", &R::fireResist, 97, 1, 'C', 12),
+      rightField("magic-points", "MP", &R::magicPoints, 45, 1, 'D', 14),
+      rightField("experience", "EXP", &R::experience, 53, 4, 'E', 13),
+      derivedValue("level", "LV", &R::level, 49, 1, 16),
+      derivedValue("next-level", "NEXT", std::nullopt, 0, 0, 15),
+      derivedValue("skill-points", "SP", &R::skillPoints, 57, 0, 17),
       {.name = "talent",
        .role = FieldRole::kTalent,
        .member = &R::talent,
@@ -141,8 +144,10 @@ const HeroField* heroFieldNamed(std::string_view name) {
 }
 
 const HeroField* findHeroField(std::string_view nameOrKey) {
+  std::string dashed(nameOrKey);
+  std::replace(dashed.begin(), dashed.end(), '_', '-');
   const HeroField* field =
-      nameOrKey.size() == 1 ? heroFieldOfKey(nameOrKey[0]) : heroFieldNamed(nameOrKey);
+      nameOrKey.size() == 1 ? heroFieldOfKey(nameOrKey[0]) : heroFieldNamed(dashed);
   return field != nullptr && field->role == FieldRole::kEditable ? field : nullptr;
 }
 

@@ -24,7 +24,8 @@ enum class FieldRole {
 };
 
 struct HeroField {
-  std::string_view name;  // "spell-resist", as the command line takes it
+  std::string_view name{};     // "spell-resist", as the command line takes it
+  std::string_view heading{};  // "SPR", the head of its column in a narrow table
   FieldRole role = FieldRole::kEditable;
   // Its place in the record; none for the next level's experience, which
   // only the level rule knows.
@@ -63,8 +64,9 @@ struct HeroField {
 // values.
 const std::vector<HeroField>& heroFields();
 
-// The editable field of a name or of an editor key (letters in either
-// case); nullptr for none.
+// The editable field of a name, dashed or snake ("spell-resist",
+// "spell_resist"), or of an editor key (letters in either case); nullptr for
+// none.
 const HeroField* findHeroField(std::string_view nameOrKey);
 // The field an editor key acts on (letters in either case): an editable
 // field, or the talent; nullptr for none.

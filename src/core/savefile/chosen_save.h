@@ -15,9 +15,13 @@ namespace dm {
 // One place of the save whose bytes a write changes.
 struct ByteChange {
   std::int64_t offset = 0;
-  std::string field;  // what the bytes hold: "life", "balance" ...
+  std::string field;  // what the bytes hold, as JSON names it: "current_life", "balance"
   std::vector<std::uint8_t> before;
   std::vector<std::uint8_t> after;
+  // The value the place holds before and after, as the editor shows it (the
+  // level counted from 1, the experience as a signed number).
+  std::int64_t valueBefore = 0;
+  std::int64_t valueAfter = 0;
   bool operator==(const ByteChange&) const = default;
 };
 using ChangeList = std::vector<ByteChange>;

@@ -14,12 +14,6 @@ std::span<Byte> placeBytes(std::span<Byte> block, const HeroBlockPlace& place) {
                        static_cast<std::size_t>(place.width()));
 }
 
-// A stored value: one byte unsigned, four bytes signed little-endian.
-std::int64_t decodePlace(std::span<const std::uint8_t> bytes) {
-  const std::uint32_t bits = loadLittleEndian(bytes);
-  if (bytes.size() == 4) return static_cast<std::int32_t>(bits);
-  return bits;
-}
 
 std::vector<HeroBlockPlace> placesInFileOrder() {
   std::vector<HeroBlockPlace> places;
@@ -45,6 +39,13 @@ std::size_t heroBlockSize() {
   return static_cast<std::size_t>(last.offset + last.width());
 }
 
+std::int64_t placeValue(const HeroField& field, std::span<const std::uint8_t> bytes) {
+  const std::uint32_t bits = loadLittleEndian(bytes);
+  const std::int64_t stored =
+      bytes.size() == 4 ? std::int64_t{static_cast<std::int32_t>(bits)} : std::int64_t{bits};
+  return stored + field.storedBias;
+}
+
 std::int64_t blockBaseBehindKey(std::int64_t keyPosition, std::size_t keyLength) {
   return keyPosition + static_cast<std::int64_t>(keyLength) + kBlockBehindKey;
 }
@@ -53,7 +54,7 @@ void decodeHeroBlock(std::span<const std::uint8_t> block, HeroRecord& record) {
   for (const HeroBlockPlace& place : heroBlockPlaces()) {
     const HeroField& field = *place.field;
     if (field.read()) {
-      setMember(record, *field.member, decodePlace(placeBytes(block, place)) + field.storedBias);
+      setMember(record, *field.member, placeValue(field, placeBytes(block, place)));
     }
   }
 }
@@ -90,9 +91,11 @@ ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& reco
     const auto from = now.begin() + place.offset;
     const auto wantedFrom = wanted.begin() + place.offset;
     ByteChange change{at,
-                      std::string(place.field->name),
+                      snakeName(*place.field),
                       {from, from + inside},
-                      {wantedFrom, wantedFrom + inside}};
+                      {wantedFrom, wantedFrom + inside},
+                      placeValue(*place.field, placeBytes(std::span<const std::uint8_t>(now), place)),
+                      placeValue(*place.field, placeBytes(std::span<const std::uint8_t>(wanted), place))};
     if (change.before != change.after) changes.push_back(std::move(change));
   }
   return changes;

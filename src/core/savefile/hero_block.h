@@ -34,6 +34,10 @@ std::size_t heroBlockSize();
 constexpr std::int64_t kBlockBehindKey = 6;
 std::int64_t blockBaseBehindKey(std::int64_t keyPosition, std::size_t keyLength);
 
+// The value a place's bytes hold, as the editor shows it: one or two bytes
+// unsigned, four signed, with the field's bias (the level counts from 1).
+std::int64_t placeValue(const HeroField& field, std::span<const std::uint8_t> bytes);
+
 // The values of a block from its bytes (heroBlockSize() of them, from the
 // base); the talent, which is never read, keeps what record held.
 void decodeHeroBlock(std::span<const std::uint8_t> block, HeroRecord& record);

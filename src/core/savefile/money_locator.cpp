@@ -93,10 +93,13 @@ ChangeList balanceChanges(OpenFile& file, std::int64_t position, std::int32_t ba
   if (position < 0 || inside == 0) return {};
   const auto count = static_cast<std::size_t>(inside);
   const auto wanted = encodeBalance(balance);
+  const std::vector<std::uint8_t> now = readPadded(file, position, 4);
   ByteChange change{position,
                     "balance",
-                    readPadded(file, position, count),
-                    {wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(count)}};
+                    {now.begin(), now.begin() + static_cast<std::ptrdiff_t>(count)},
+                    {wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(count)},
+                    loadInt32(now),
+                    balance};
   if (change.before == change.after) return {};
   return {change};
 }

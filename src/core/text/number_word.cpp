@@ -1,5 +1,7 @@
 #include "core/text/number_word.h"
 
+#include <string>
+
 namespace dm {
 namespace {
 
@@ -43,6 +45,15 @@ std::optional<std::int32_t> parseNumberWord(std::string_view word) {
   if (!magnitude) return std::nullopt;
   const auto value = static_cast<std::int64_t>(*magnitude);
   return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::optional<std::int32_t> parseArgumentNumber(std::string_view word) {
+  const std::size_t sign = !word.empty() && (word.front() == '+' || word.front() == '-') ? 1 : 0;
+  const std::string_view rest = word.substr(sign);
+  if (rest.starts_with("0x") || rest.starts_with("0X")) {
+    return parseNumberWord(std::string(word.substr(0, sign)) + "$" + std::string(rest.substr(2)));
+  }
+  return parseNumberWord(word);
 }
 
 }  // namespace dm

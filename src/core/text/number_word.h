@@ -13,4 +13,8 @@ namespace dm {
 // "-" before them negates that pattern with wrap-around ("-$10" is -16).
 std::optional<std::int32_t> parseNumberWord(std::string_view word);
 
+// The same numbers as a command line writes them: besides those forms, "0x"
+// and hexadecimal digits, as the shell writes them ("0x1F" is "$1F").
+std::optional<std::int32_t> parseArgumentNumber(std::string_view word);
+
 }  // namespace dm

@@ -193,21 +193,21 @@ TEST_F(ChosenSaveTest, AHeroIsWrittenInOneCall) {
       {"life",
        400,
        [](HeroRecord& hero) { hero.life = hero.currentLife = 77; },
-       {"life", "current-life"}},
+       {"life", "current_life"}},
       {"the talent",
        400,
        [](HeroRecord& hero) {
          hero.talent = kTalentGranted;
          hero.magicPoints = 5;
        },
-       {"talent", "magic-points", "talent"}},
+       {"talent", "magic_points", "talent"}},
       {"a block past the end",
        base + 112,
        [](HeroRecord& hero) {
          hero.life = hero.currentLife = 77;
          hero.currentDexterity = 9;  // +137, past the end
        },
-       {"life", "current-life"}},
+       {"life", "current_life"}},
       {"nothing", 400, [](HeroRecord&) {}, {}},
   };
   for (const auto& c : cases) {

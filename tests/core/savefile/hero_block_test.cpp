@@ -118,8 +118,11 @@ TEST_F(HeroBlockTest, ChangesNameEachPlaceWithItsBytesBeforeAndAfter) {
   const ChangeList changes = store();
   std::vector<std::string> fields;
   for (const ByteChange& change : changes) fields.push_back(change.field);
-  EXPECT_EQ(fields, (std::vector<std::string>{"experience", "life", "current-life"}));
-  EXPECT_EQ(changes[1], (ByteChange{kBase + 61, "life", {original_[kBase + 61]}, {200}}));
+  EXPECT_EQ(fields, (std::vector<std::string>{"experience", "life", "current_life"}));
+  EXPECT_EQ(
+      changes[1],
+      (ByteChange{kBase + 61, "life", {original_[kBase + 61]}, {200}, original_[kBase + 61], 200}));
+  EXPECT_EQ(changes[0].valueAfter, read_.experience + 1);
   EXPECT_EQ(changes[0].before.size(), 4u);
   EXPECT_EQ(changedByteCount(changes), 3u);
 }

@@ -158,8 +158,10 @@ TEST_F(MoneyLocatorTest, NewBalanceTakesTheFourBytesOfTheFieldAndNoMore) {
   Bytes bytes(100, 0x11);
   save(bytes);
   ChosenSave chosen(posixFileSystem(), kSave);
-  EXPECT_EQ(writeBalance(chosen, 40, -1),
-            (ChangeList{{40, "balance", {0x11, 0x11, 0x11, 0x11}, {0xFF, 0xFF, 0xFF, 0xFF}}}));
+  EXPECT_EQ(
+      writeBalance(chosen, 40, -1),
+      (ChangeList{
+          {40, "balance", {0x11, 0x11, 0x11, 0x11}, {0xFF, 0xFF, 0xFF, 0xFF}, 0x11111111, -1}}));
   for (std::size_t k = 40; k < 44; ++k) bytes[k] = 0xFF;
   EXPECT_EQ(test::readFile(kSave), bytes);
   // Two bytes lie past the end; the same balance again changes nothing.

@@ -1,0 +1,227 @@
+// apply: an export of heroes (heroes --json, show --json), edited in any
+// tool, written back: every hero whose values differ from the save's, as
+// set would write it, in one run.
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+
+#include "cli/change_report.h"
+#include "cli/commands/commands.h"
+#include "cli/hero_report.h"
+#include "cli/tool_run.h"
+#include "core/files/whole_file.h"
+#include "core/savefile/hero_block.h"
+#include "core/savefile/money_locator.h"
+
+namespace dm {
+namespace {
+
+// An export of thirteen heroes takes a few kilobytes.
+constexpr std::size_t kMostInput = std::size_t{16} << 20;
+
+// What an export holds besides the values: told by the commands, passed
+// over by apply.
+constexpr std::array<std::string_view, 11> kDescriptive = {
+    "slot",  "file",       "name",         "found",    "position", "base",
+    "level", "next_level", "skill_points", "found_by", "dry_run"};
+
+using FieldValue = std::pair<const HeroField*, std::int64_t>;
+
+struct HeroValues {
+  int hero = 0;
+  std::vector<FieldValue> values;  // in the field table's order
+};
+
+struct Document {
+  std::vector<HeroValues> heroes;  // in menu order
+  std::optional<std::int32_t> balance;
+};
+
+bool isDescriptive(const std::string& key) {
+  return std::find(kDescriptive.begin(), kDescriptive.end(), key) != kDescriptive.end();
+}
+
+// A whole number of the JSON within [min, max].
+std::int64_t wholeNumber(const Json& value, const std::string& what, std::int64_t min,
+                         std::int64_t max) {
+  const bool fits = (value.is_number_unsigned() &&
+                     value.get<std::uint64_t>() <= static_cast<std::uint64_t>(max)) ||
+                    (value.is_number_integer() && !value.is_number_unsigned() &&
+                     value.get<std::int64_t>() >= min && value.get<std::int64_t>() <= max);
+  if (!fits) {
+    throw UsageError(what + " takes a whole number from " + std::to_string(min) + " to " +
+                     std::to_string(max) + ", not " + jsonText(value));
+  }
+  return value.get<std::int64_t>();
+}
+
+std::vector<FieldValue> valuesOf(const Json& values, const std::string& hero) {
+  if (!values.is_object()) throw UsageError(hero + ": values is no object");
+  std::vector<FieldValue> out;
+  for (const auto& [key, value] : values.items()) {
+    const HeroField* field = findHeroField(key);
+    if (field == nullptr) throw UsageError(hero + ": unknown field " + key);
+    const bool twice = std::any_of(out.begin(), out.end(),
+                                   [&](const FieldValue& given) { return given.first == field; });
+    if (twice) throw UsageError(hero + ": " + std::string(field->name) + " is given twice");
+    out.emplace_back(field, wholeNumber(value, hero + ": " + key, field->min, field->max));
+  }
+  // Set in the order of the editor's keys, whatever the document's order.
+  const auto place = [](const FieldValue& v) { return v.first - heroFields().data(); };
+  std::sort(out.begin(), out.end(),
+            [&](const FieldValue& a, const FieldValue& b) { return place(a) < place(b); });
+  return out;
+}
+
+HeroValues heroOf(const Json& hero) {
+  if (!hero.is_object() || !hero.contains("hero")) throw UsageError("a hero without its number");
+  const auto number = static_cast<int>(wholeNumber(hero["hero"], "hero", 1, kHeroes));
+  const std::string name = "hero " + std::to_string(number);
+  HeroValues out{number, {}};
+  for (const auto& [key, value] : hero.items()) {
+    if (key == "values") {
+      // A hero not found has none; one whose values are null is left alone.
+      if (!value.is_null()) out.values = valuesOf(value, name);
+    } else if (key != "hero" && key != "balance" && key != "heroes" && !isDescriptive(key)) {
+      throw UsageError(name + ": unknown key " + key);
+    }
+  }
+  return out;
+}
+
+Document documentOf(const Json& json) {
+  if (!json.is_object()) throw UsageError("the document is no JSON object");
+  Document document;
+  if (json.contains("heroes")) {
+    if (!json["heroes"].is_array()) throw UsageError("heroes is no array");
+    for (const Json& hero : json["heroes"]) document.heroes.push_back(heroOf(hero));
+  }
+  if (json.contains("hero")) {
+    document.heroes.push_back(heroOf(json));
+  } else {
+    for (const auto& [key, value] : json.items()) {
+      if (key != "heroes" && key != "balance" && !isDescriptive(key)) {
+        throw UsageError("unknown key " + key);
+      }
+    }
+  }
+  if (json.contains("balance")) {
+    document.balance = static_cast<std::int32_t>(
+        wholeNumber(json["balance"], "balance", std::numeric_limits<std::int32_t>::min(),
+                    std::numeric_limits<std::int32_t>::max()));
+  }
+  std::sort(document.heroes.begin(), document.heroes.end(),
+            [](const HeroValues& a, const HeroValues& b) { return a.hero < b.hero; });
+  for (std::size_t k = 1; k < document.heroes.size(); ++k) {
+    if (document.heroes[k].hero == document.heroes[k - 1].hero) {
+      throw UsageError("hero " + std::to_string(document.heroes[k].hero) + " is given twice");
+    }
+  }
+  return document;
+}
+
+Document readDocument(const std::string& source) {
+  const std::vector<std::uint8_t> bytes = readInput(source, kMostInput);
+  const Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (json.is_discarded()) {
+    throw UsageError((source == "-" ? "standard input" : source) + " is no JSON document");
+  }
+  return documentOf(json);
+}
+
+// The heroes whose values differ from the save's, checked and set, before
+// anything is written.
+std::vector<HeroReport> heroesToWrite(const Document& document, SaveSearches& searches) {
+  // Every hero searched for in menu order, as a run of the editor would.
+  std::vector<HeroReport> found;
+  for (int hero = 1; hero <= kHeroes; ++hero) found.push_back(searches.hero(hero));
+  std::vector<HeroReport> writes;
+  for (const HeroValues& hero : document.heroes) {
+    if (hero.values.empty()) continue;
+    HeroReport& report = found[static_cast<std::size_t>(hero.hero - 1)];
+    if (!report.session) {
+      throw UsageError(heroSubject(report) + " is not found in " + searches.path());
+    }
+    bool differs = false;
+    for (const auto& [field, value] : hero.values) {
+      if (report.session->readValue(*field) == value) continue;
+      report.session->set(*field, value);
+      differs = true;
+    }
+    if (differs) writes.push_back(std::move(report));
+  }
+  return writes;
+}
+
+struct BalanceWrite {
+  std::int64_t position = 0;
+  std::int32_t balance = 0;
+};
+
+std::optional<BalanceWrite> balanceToWrite(ToolRun& run, const Document& document,
+                                           SaveSearches& searches) {
+  if (!document.balance) return std::nullopt;
+  MoneyState money;
+  NoProgress quiet;
+  if (!findMoneyMarker(run.files(), searches.path(), run.table(), searches.search(), money,
+                       quiet)) {
+    throw UsageError(searches.path() + " has no money marker: set its balance with money --find");
+  }
+  return BalanceWrite{money.field.position(), *document.balance};
+}
+
+}  // namespace
+
+int applyCommand(ToolRun& run) {
+  const int slot = run.slotOf(run.operand(0));
+  const Document document = readDocument(run.operand(1));
+  const auto save = run.take(slot, LockKind::kExclusive);
+  if (run.invocation().backup) save->keepBackup();
+  SaveSearches searches(run.files(), save->path(), run.table());
+  std::vector<HeroReport> heroes = heroesToWrite(document, searches);
+  const std::optional<BalanceWrite> balance = balanceToWrite(run, document, searches);
+
+  const bool dryRun = run.invocation().dryRun;
+  Json written = Json::array();
+  bool anything = false;
+  for (const HeroReport& report : heroes) {
+    // A signal during a write: that write is finished, no other begun.
+    if (HeldSignals::came() != 0) break;
+    const HeroRecord& edited = report.session->edited();
+    const ChangeList changes =
+        dryRun ? heroChanges(save->heldFile(), report.base, edited)
+               : run.written([&] { return writeHero(*save, report.base, edited); });
+    anything = anything || !changes.empty();
+    written.push_back(
+        {{"hero", report.hero}, {"name", report.name}, {"changes", changesJson(changes)}});
+    if (!run.json()) printChanges(run.out(), *save, heroSubject(report), changes, dryRun);
+  }
+  Json balanceJson = nullptr;
+  if (balance && HeldSignals::came() == 0) {
+    const ChangeList changes =
+        dryRun
+            ? balanceChanges(save->heldFile(), balance->position, balance->balance)
+            : run.written([&] { return writeBalance(*save, balance->position, balance->balance); });
+    anything = anything || !changes.empty();
+    balanceJson = {{"position", balance->position}, {"changes", changesJson(changes)}};
+    if (!run.json() && !changes.empty()) {
+      printChanges(run.out(), *save, "balance at " + std::to_string(balance->position), changes,
+                   dryRun);
+    }
+  }
+  if (run.json()) {
+    Json out = run.slotJson(slot);
+    out["dry_run"] = dryRun;
+    out["heroes"] = written;
+    out["balance"] = balanceJson;
+    out["backup"] = backupJson(*save);
+    run.print(out);
+  } else {
+    if (!anything) run.out() << save->path() << ": nothing to change\n";
+    if (!save->backupPath().empty()) run.out() << "backup: " << save->backupPath() << '\n';
+  }
+  return 0;
+}
+
+}  // namespace dm

@@ -1,0 +1,40 @@
+#include "core/files/held_signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace dm {
+namespace {
+
+// A signal handler may only touch static storage.
+constinit std::atomic<int> gWrites{0};
+constinit std::atomic<int> gCame{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void onEndingSignal(int signal) {
+  if (gWrites.load() == 0) ::_exit(128 + signal);
+  gCame.store(signal);
+}
+
+}  // namespace
+
+void HeldSignals::hook() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction held {};
+    held.sa_handler = onEndingSignal;
+    sigemptyset(&held.sa_mask);
+    ::sigaction(signal, &held, nullptr);
+  }
+}
+
+HeldSignals::DuringWrite::DuringWrite() { ++gWrites; }
+
+HeldSignals::DuringWrite::~DuringWrite() { --gWrites; }
+
+int HeldSignals::came() { return gCame.load(); }
+
+}  // namespace dm
