@@ -1,5 +1,6 @@
 #include "cli/save_tool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/command_table.h"
+#include "cli/save_tool_runs.h"
+#include "core/files/program_output.h"
 #include "core/savefile/chosen_save.h"
 #include "core/savefile/save_slots.h"
+#include "core/text/utf8.h"
 #include "support/editor_command.h"
 #include "support/fixtures.h"
 #include "support/screen_checks.h"
@@ -25,28 +30,14 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using test::Bytes;
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-  Json json() const { return Json::parse(out); }
-};
-
-ToolRun saveTool(std::vector<std::string> args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const SaveToolEnvironment environment{posixFileSystem(), DataPlaces{}};
-  const int status = runSaveTool(args, environment, out, err);
-  return {status, out.str(), err.str()};
-}
+using test::saveTool;
+using ToolRun = test::ToolResult;
 
 // The shipped table and the demo saves, in the test's own folder.
 class SaveToolTest : public ::testing::Test {
  protected:
   SaveToolTest() {
-    for (const auto& entry : fs::directory_iterator(test::buildDir() / "demo")) {
-      fs::copy_file(entry.path(), entry.path().filename());
-    }
+    test::copyDemoFolder();
     tables_ = test::languageFileOf(test::readFile("language.dat"));
   }
   // The editor's screens, run on keys until they wait for one more.
@@ -402,6 +393,164 @@ TEST_F(SaveToolTest, HelpForTheProgramAndEachCommand) {
     EXPECT_NE(run.out.find(*command != '\0' ? command : "COMMAND"), std::string::npos) << command;
   }
   EXPECT_EQ(saveTool({"--version"}).out, "dunmarrow-save " DM_PROJECT_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace dm
+
+namespace dm {
+namespace {
+
+// An output that the disk cannot take.
+class FullDisk {
+ public:
+  FullDisk() : fd_(::open("/dev/full", O_WRONLY | O_CLOEXEC)), buffer_(fd_), out_(&buffer_) {}
+  ~FullDisk() { ::close(fd_); }
+  std::ostream& out() { return out_; }
+
+ private:
+  int fd_;
+  ProgramOutput buffer_;
+  std::ostream out_;
+};
+
+TEST_F(SaveToolTest, OutputThatCannotBeWrittenIsAnError) {
+  for (const auto& [args, status] : std::vector<std::pair<std::vector<std::string>, int>>{
+           {{"slots"}, 1},
+           {{"--json", "heroes", "1"}, 1},
+           {{"--help"}, 1},
+           {{"diff", "save0.sav", "save1.sav"}, 2}}) {
+    FullDisk disk;
+    const ToolRun run = saveTool(args, &disk.out());
+    EXPECT_EQ(run.status, status) << args[0];
+    EXPECT_EQ(run.err, "dunmarrow-save: write error: No space left on device\n") << args[0];
+  }
+}
+
+TEST_F(SaveToolTest, TheFolderOfTheSavesIsOneThatIsThere) {
+  test::writeFile("plain", {});
+  fs::create_directories("elsewhere");
+  test::copyDemoFolder("elsewhere/saves");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--dir", "nowhere", "slots"}, 1, "dunmarrow-save: nowhere: No such file or directory\n"},
+      {{"--dir", "plain", "heroes", "1"}, 1, "dunmarrow-save: plain is not a folder\n"},
+      {{"show", "nowhere/save0.sav", "1"}, 1, "dunmarrow-save: nowhere: No such file or"},
+      {{"--dir", ".", "show", "elsewhere/saves/save0.sav", "1"}, 2, "both name the folder"},
+      {{"show", "elsewhere/saves/notes.txt", "1"}, 2, "no slot is elsewhere/saves/notes.txt"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = saveTool(c.args);
+    EXPECT_EQ(run.status, c.status) << c.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+  // A save given by its path: its folder is the folder of the saves, and the
+  // first place of the table.
+  fs::remove("language.dat");
+  const ToolRun shown = saveTool({"--json", "show", "elsewhere/saves/save0.sav", "1"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.json()["file"], "elsewhere/saves/save0.sav");
+  EXPECT_EQ(shown.json()["name"], "Rowan");
+}
+
+// Every way of writing a number, a field and a hero names the same one.
+TEST_F(SaveToolTest, NumbersFieldsAndHeroesInEveryForm) {
+  const std::vector<std::vector<std::string>> sameEdits = {
+      {"set", "1", "2", "spell-resist=32"},
+      {"set", "1", "2", "spell_resist=$20"},
+      {"set", "1", "2", "A=0x20"},
+      {"set", "1", "2", "a=+32"},
+      {"set", "1", "Isolde", "A=32"},
+      {"set", "1", "изольда", "A=32"},
+      {"--lang", "ru", "set", "1", "ISOLDE", "A=32"},
+  };
+  const Bytes original = test::readFile("save0.sav");
+  Bytes first;
+  for (const auto& args : sameEdits) {
+    test::writeFile("save0.sav", original);
+    const ToolRun run = saveTool(args);
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(args) << run.err;
+    if (first.empty()) first = test::readFile("save0.sav");
+    EXPECT_EQ(test::readFile("save0.sav"), first) << testing::PrintToString(args);
+  }
+  EXPECT_NE(first, original);
+  test::writeFile("save0.sav", original);
+  const ToolRun money =
+      saveTool({"--json", "money", "4", "--find", "0x1CAE", "--dry-run", "--set", "$10"});
+  ASSERT_EQ(money.status, 0) << money.err;
+  EXPECT_EQ(money.json()["balance"], 7342);
+  EXPECT_EQ(money.json()["new_balance"], 16);
+}
+
+// Each change tells the value as the editor shows it beside its bytes, and
+// the text names the hero written.
+TEST_F(SaveToolTest, ChangesCarryTheValuesTheEditorShows) {
+  const ToolRun json =
+      saveTool({"--json", "set", "1", "1", "life=80", "experience=40000", "--dry-run"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::map<std::string, Json> byField;
+  const Json document = json.json();
+  for (const Json& change : document["changes"]) {
+    byField[change["field"].get<std::string>()] = change;
+  }
+  EXPECT_EQ(byField["life"]["new_value"], 80);
+  EXPECT_EQ(byField["life"]["new"], "50");
+  EXPECT_EQ(byField["current_life"]["new_value"], 80);
+  // The level as the editor shows it, counted from 1; the byte from 0.
+  EXPECT_EQ(byField["level"]["new_value"], 11);
+  EXPECT_EQ(byField["level"]["new"], "0a");
+  EXPECT_EQ(byField["experience"]["new_value"], 40000);
+  const ToolRun text = saveTool({"set", "1", "1", "life=80"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(text.out.starts_with("save0.sav: hero 1 Rowan: 2 bytes changed\n")) << text.out;
+  EXPECT_NE(text.out.find(" life          56 -> 80 (38 -> 50)\n"), std::string::npos) << text.out;
+  // diff names the same places with the same values.
+  const ToolRun diff = saveTool({"--json", "diff", "save0.sav.bak", "save0.sav"});
+  EXPECT_EQ(diff.status, 2);  // no backup was asked for
+  fs::copy_file(test::buildDir() / "demo" / "save0.sav", "before.sav");
+  const Json differences = saveTool({"--json", "diff", "before.sav", "save0.sav"}).json();
+  ASSERT_EQ(differences["changes"].size(), 2u);
+  EXPECT_EQ(differences["changes"][0]["field"], "life");
+  EXPECT_EQ(differences["changes"][0]["old_value"], 56);
+  EXPECT_EQ(differences["changes"][1]["field"], "current_life");
+}
+
+TEST_F(SaveToolTest, DiffOfAFileThatCannotBeReadIsTrouble) {
+  fs::create_directory("folder");
+  for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+           {"missing.sav", "save0.sav"}, {"save0.sav", "missing.sav"}, {"folder", "save0.sav"}}) {
+    const ToolRun run = saveTool({"diff", a, b});
+    EXPECT_EQ(run.status, 2) << a << " " << b;
+    EXPECT_EQ(run.out, "") << a << " " << b;
+  }
+}
+
+// What people read keeps to 80 columns: every command's text on every demo
+// save in both languages, and every help.
+TEST_F(SaveToolTest, TextOutputAndHelpFitEightyColumns) {
+  std::vector<std::vector<std::string>> runs = {{"slots"}, {"--help"}};
+  for (const Command& command : commands()) runs.push_back({std::string(command.name), "--help"});
+  for (const char* language : {"en", "ru"}) {
+    for (const char* slot : {"1", "2", "3", "4", "5", "7"}) {
+      runs.push_back({"--lang", language, "heroes", slot});
+      runs.push_back({"--lang", language, "show", slot, "1"});
+      runs.push_back({"--lang", language, "set", slot, "1", "experience=2147483647", "--dry-run"});
+    }
+  }
+  runs.push_back({"money", "1", "--set", "-2147483648", "--dry-run"});
+  fs::copy_file("save0.sav", "other.sav");
+  saveTool({"set", "1", "1", "experience=-2000000000", "life=255"});
+  runs.push_back({"diff", "other.sav", "save0.sav"});
+  for (const auto& args : runs) {
+    const ToolRun run = saveTool(args);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(utf8Length(line), 80u) << testing::PrintToString(args) << "\n" << line;
+    }
+  }
 }
 
 }  // namespace

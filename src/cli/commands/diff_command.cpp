@@ -4,10 +4,12 @@
 #include "cli/change_report.h"
 #include "cli/commands/commands.h"
 #include "cli/hero_report.h"
+#include "cli/text_table_output.h"
 #include "cli/tool_run.h"
 #include "core/files/little_endian.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/money_locator.h"
+#include "core/text/utf8.h"
 
 namespace dm {
 namespace {
@@ -113,13 +115,21 @@ class DiffReport {
     return dm::changeText(before, after, run_.before, run_.after);
   }
   // Streamed, so the columns have widths of their own instead of the
-  // widest cell's.
+  // widest cell's; a change that would pass the width goes on a line of
+  // its own below.
   void printRow(const std::string& offset, const std::string& what, const std::string& change) {
     const auto padded = [](const std::string& text, std::size_t width) {
       return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
     };
-    out_ << padded(offset, 9) << padded(what, 32) << change << '\n';
+    const std::string line = padded(offset, kOffsetWidth) + padded(what, kWhatWidth);
+    if (utf8Length(line) + change.size() <= kTextWidth) {
+      out_ << line << change << '\n';
+    } else {
+      out_ << line << '\n' << std::string(kOffsetWidth, ' ') << change << '\n';
+    }
   }
+  static constexpr std::size_t kOffsetWidth = 9;
+  static constexpr std::size_t kWhatWidth = 32;
 
   std::ostream& out_;
   bool json_;

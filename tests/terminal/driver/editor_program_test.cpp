@@ -126,7 +126,7 @@ TEST_F(EditorProgramTest, AFolderOrTableThatIsNotThereStopsBeforeTheTerminal) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"nowhere"}, "dunmarrow-ce: cannot open nowhere: No such file or directory\n"},
+      {{"nowhere"}, "dunmarrow-ce: nowhere: No such file or directory\n"},
       {{"plain"}, "dunmarrow-ce: plain is not a folder\n"},
       {{"empty"}, "dunmarrow-ce: language.dat is in none of these places"},
   };
