@@ -108,6 +108,8 @@ class CheckedFileSystem : public FileSystem {
   const std::vector<FileCall>& calls() const { return calls_; }
   // Files closed without a flush after their last write, one line each.
   const std::vector<std::string>& unflushed() const { return unflushed_; }
+  // How many bytes the reads delivered, from every file.
+  std::int64_t bytesRead() const { return bytesRead_; }
 
   // Called by the files before each operation; throws the fault.
   void before(const std::string& path, FileOp op) {
@@ -119,6 +121,7 @@ class CheckedFileSystem : public FileSystem {
     }
   }
   void closedUnflushed(const std::string& path) { unflushed_.push_back(path); }
+  void delivered(std::size_t bytes) { bytesRead_ += static_cast<std::int64_t>(bytes); }
 
  private:
   static FileSystem& real() { return posixFileSystem(); }
@@ -135,6 +138,7 @@ class CheckedFileSystem : public FileSystem {
   bool fired_ = false;
   std::vector<FileCall> calls_;
   std::vector<std::string> unflushed_;
+  std::int64_t bytesRead_ = 0;
 };
 
 class CheckedFile : public OpenFile {
@@ -152,7 +156,9 @@ class CheckedFile : public OpenFile {
   }
   std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
     owner_.before(path_, FileOp::kRead);
-    return real_->readAt(pos, data);
+    const std::size_t got = real_->readAt(pos, data);
+    owner_.delivered(got);
+    return got;
   }
   void writeAt(std::int64_t pos, std::span<const std::uint8_t> data) override {
     owner_.before(path_, FileOp::kWrite);
