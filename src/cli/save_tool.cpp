@@ -232,9 +232,7 @@ class SaveTool {
     std::vector<std::string> heading = {"HERO", "NAME", "FOUND", "POSITION", "BASE"};
     heading.insert(heading.end(), heroValueNames().begin(), heroValueNames().end());
     Columns columns(heading);
-    const int count = listedHeroCount(table());
-    for (int hero = 1; hero <= count; ++hero) {
-      const HeroReport report = searches.hero(hero);
+    for (const HeroReport& report : searches.listedHeroes()) {
       list.push_back(heroJson(report));
       columns.add(heroRow(report));
     }
