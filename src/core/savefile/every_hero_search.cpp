@@ -150,8 +150,12 @@ class EveryHeroSearch {
   // its position, since the forward searches start above it; it is returned.
   std::optional<std::int64_t> scanDown(bool findLead) {
     std::optional<std::int64_t> lead;
-    for (std::int64_t top = save_.size - std::ssize(marker_); top >= lowest_;) {
-      const std::int64_t bottom = std::max(lowest_, top - step_ + 1);
+    // The party usually lies near the end: the reads start at a sixteenth
+    // of a block and grow.
+    std::int64_t span = std::max<std::int64_t>(step_ / 16, 1);
+    for (std::int64_t top = save_.size - std::ssize(marker_); top >= lowest_;
+         span = std::min(step_, 2 * span)) {
+      const std::int64_t bottom = std::max(lowest_, top - span + 1);
       readMarkers(bottom, top);
       for (std::size_t end = piece_.bytes.size();;) {
         const std::size_t at = findLast(piece_.view().first(end), marker_);

@@ -155,10 +155,10 @@ TEST(EveryHeroSearch, ReadsASaveWithoutHeroesOnceAndOfAPartyAtItsEndOnlyTheEnd) 
   };
   constexpr std::int64_t kSize = 8 << 20;
   // Each read takes the identifiers in front of its markers along.
-  constexpr std::int64_t kOverlap = kSize / std::int64_t{kSearchBlock} * 16;
-  constexpr std::int64_t kEnd = std::int64_t{kSearchBlock} + 16;
+  constexpr std::int64_t kOnce = kSize + kSize / 1024;
+  constexpr std::int64_t kEnd = std::int64_t{kSearchBlock};
   const Case cases[] = {
-      {"no hero", {}, kSize + kOverlap},
+      {"no hero", {}, kOnce},
       {"in menu order", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, kEnd},
       {"the other way round", {13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, kEnd},
       {"two swapped", {1, 3, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, kEnd},
