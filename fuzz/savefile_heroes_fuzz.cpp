@@ -47,7 +47,8 @@ class Round {
       plant.at = in.ConsumeIntegral<std::int16_t>();
     }
     // Room for the anchor's reach between keys.
-    const std::size_t padding = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::size_t>(0, 6000) : 0;
+    const std::size_t padding =
+        in.ConsumeBool() ? in.ConsumeIntegralInRange<std::size_t>(0, 6000) : 0;
     const std::uint8_t padByte = pick(in.ConsumeIntegral<std::uint8_t>());
     for (std::uint8_t b : in.ConsumeRemainingBytes<std::uint8_t>()) save_.push_back(pick(b));
     save_.insert(save_.end(), padding, padByte);

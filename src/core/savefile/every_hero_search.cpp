@@ -283,8 +283,8 @@ class EveryHeroSearch {
 
 // The editor's own searches one after the other, for a marker too short to
 // scan for.
-SearchState oneAfterTheOther(FileSystem& files, const std::string& savePath,
-                             const TextTable& table, std::size_t block) {
+SearchState oneAfterTheOther(FileSystem& files, const std::string& savePath, const TextTable& table,
+                             std::size_t block) {
   SearchState search;
   NoProgress quiet;
   findLeadHero(files, savePath, table, search, quiet, block);

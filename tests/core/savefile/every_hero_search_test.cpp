@@ -17,12 +17,12 @@ using test::Bytes;
 
 const std::string kSave = "save0.sav";
 
+// Every hero's position as the rules keep it (0 not searched, -1 not found),
+// and the anchor.
 std::string describe(const SearchState& search) {
   std::ostringstream out;
-  for (int hero = 1; hero <= kHeroes; ++hero) {
-    const HeroPosition& entry = search.hero(hero);
-    out << hero << ':' << (entry.found() ? std::to_string(entry.position()) : entry.searched() ? "-1" : "0") << ' ';
-  }
+  for (int hero = 1; hero <= kHeroes; ++hero)
+    out << hero << ':' << search.hero(hero).origin() << ' ';
   out << "anchor " << search.anchorHero;
   return out.str();
 }
@@ -43,9 +43,9 @@ class RandomRound {
     // Now and then the sample table's identifiers, none of which ends
     // another.
     for (std::size_t k = 0; k < kHeroes && round % 4 != 1; ++k) {
-      table_.heroIds[k] = pick(4) == 0 ? table_.heroIds[static_cast<std::size_t>(pick(
-                                             static_cast<int>(k) + 1))]
-                                       : text(pick(4));
+      table_.heroIds[k] =
+          pick(4) == 0 ? table_.heroIds[static_cast<std::size_t>(pick(static_cast<int>(k) + 1))]
+                       : text(pick(4));
     }
     if (round % 8 == 0) {
       table_.heroIds[0] = text(29 + pick(3) - static_cast<int>(table_.heroMarker.size()));
@@ -83,17 +83,20 @@ class RandomRound {
     const std::int64_t length = std::ssize(heroSearchKey(table_, hero));
     const std::int64_t reach = kAnchorReach - pick(2);
     const std::int64_t near = 1 + pick(12);
-    switch (pick(9)) {
-      case 0: at_ = pick(static_cast<int>(size) + 1); break;
-      case 1: at_ += reach; break;
-      case 2: at_ -= reach; break;
-      case 3: at_ += near; break;
-      case 4: at_ -= near; break;
-      case 5: at_ = size - kLeadScanMargin + pick(7) - 3; break;
-      case 6: at_ = size - length - pick(3); break;
-      case 7: at_ = pick(3); break;
-      default: party(); return;
-    }
+    const std::int64_t places[] = {
+        pick(static_cast<int>(size) + 1),      // anywhere
+        at_ + reach,                           // the anchor's reach (or a byte short)
+        at_ - reach,                           // from the key before, either side
+        at_ + near,                            // overlapping it or close by,
+        at_ - near,                            // either side
+        size - kLeadScanMargin + pick(7) - 3,  // around the lead scan's margin
+        size - length - pick(3),               // in the last bytes
+        pick(3),                               // at the start
+    };
+    // Or a whole party.
+    const int choice = pick(static_cast<int>(std::size(places)) + 1);
+    if (choice == static_cast<int>(std::size(places))) return party();
+    at_ = places[choice];
     put(hero, at_);
   }
 
