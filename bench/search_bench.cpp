@@ -22,6 +22,7 @@
 #include "cli/save_tool.h"
 #include "core/files/file_system.h"
 #include "core/files/whole_file.h"
+#include "core/savefile/every_hero_search.h"
 #include "core/savefile/hero_locator.h"
 #include "core/savefile/money_locator.h"
 #include "core/savefile/save_slots.h"
@@ -155,6 +156,19 @@ void valueSearchAbsent(benchmark::State& state, const Save& save) {
     m.typedBalance = kAbsentBalance;
     dm::findBalance(dm::posixFileSystem(), save.path, s, m, progress);
     benchmark::DoNotOptimize(progress.last());
+  }
+  finish(state, save);
+}
+
+// Every hero of the table in menu order, by the one pass over the save at
+// path: the whole file when it holds no hero, only its end when the party
+// lies there.
+void everyHero(benchmark::State& state, const Save& save, const std::string& path) {
+  dm::TextTable table = benchTable();
+  table.heroCount = dm::kHeroes;
+  for (auto _ : state) {
+    const dm::SearchState s = dm::findEveryHero(dm::posixFileSystem(), path, table);
+    benchmark::DoNotOptimize(s.anchorHero);
   }
   finish(state, save);
 }
@@ -304,10 +318,12 @@ int main(int argc, char** argv) {
     add("GrepHeroKey", grepCount, heroKey, std::string());
     add("GrepMoneyMarker", grepCount, table.moneyMarker, std::string());
     const std::string party = toolFolder(dir.path(), save, table, true).string();
+    const std::string empty = toolFolder(dir.path(), save, table, false).string();
+    add("EveryHeroNoneFound", everyHero, save.path);
+    add("EveryHeroPartyAtTheEnd", everyHero, party + "/save0.sav");
     add("SaveToolHeroes", saveTool, party, std::string("heroes"));
     add("SaveToolMoney", saveTool, party, std::string("money"));
-    // No hero at all: the lead scan and thirteen searches to the end.
-    const std::string empty = toolFolder(dir.path(), save, table, false).string();
+    // No hero at all: the one pass goes over the whole file.
     add("SaveToolHeroesNoneFound", saveTool, empty, std::string("heroes"));
     add("GrepLeadHeroKeyInParty", grepCount, dm::heroSearchKey(table, 1), party + "/save0.sav");
   }

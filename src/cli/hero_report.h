@@ -26,7 +26,8 @@ struct HeroReport {
 };
 
 // The searches of a fresh run of the editor on one save: the lead hero scan
-// first, then a hero search for each hero chosen.
+// first (when the searches are first needed), then a hero search for each
+// hero chosen.
 class SaveSearches {
  public:
   SaveSearches(FileSystem& files, std::string path, const TextTable& table);
@@ -38,14 +39,21 @@ class SaveSearches {
   // usage error.
   HeroReport foundHero(int hero);
 
-  SearchState& search() { return search_; }
+  // hero() for every hero the menu lists, chosen one after the other in
+  // menu order; on a fresh run one pass over the save finds them all.
+  std::vector<HeroReport> listedHeroes();
+
+  SearchState& search();
   const std::string& path() const { return path_; }
 
  private:
+  HeroReport reportOf(int hero);
+
   FileSystem& files_;
   std::string path_;
   const TextTable& table_;
   SearchState search_;
+  bool leadScanned_ = false;
 };
 
 // The values every output lists for a found hero, by their fields: the

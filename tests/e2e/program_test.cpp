@@ -129,7 +129,7 @@ TEST_F(ProgramTest, TheLanguageFileIsLookedForInEachPlaceInTurn) {
     EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
   }
   term.run("clear");
-  EXPECT_NE(runToEnd(term, editor("nosuch"), "EXIT=1").find("cannot open nosuch: No such file"),
+  EXPECT_NE(runToEnd(term, editor("nosuch"), "EXIT=1").find("dunmarrow-ce: nosuch: No such file"),
             std::string::npos);
 }
 

@@ -137,6 +137,8 @@ class CheckedFileSystem : public FileSystem {
   const std::vector<FileCall>& calls() const { return calls_; }
   // Files closed without a flush after their last write, one line each.
   const std::vector<std::string>& unflushed() const { return unflushed_; }
+  // How many bytes the reads delivered, from every file.
+  std::int64_t bytesRead() const { return bytesRead_; }
 
   // Called by the files before each operation; throws the fault.
   void before(const std::string& path, FileOp op) {
@@ -159,6 +161,7 @@ class CheckedFileSystem : public FileSystem {
     unsynced_.insert(path);
   }
   void flushed(const std::string& path) { unsynced_.erase(path); }
+  void delivered(std::size_t bytes) { bytesRead_ += static_cast<std::int64_t>(bytes); }
 
  private:
   static FileSystem& real() { return posixFileSystem(); }
@@ -178,6 +181,7 @@ class CheckedFileSystem : public FileSystem {
   std::set<std::string> unsynced_;  // files written since their last flush
   // Folders with a rename in them not yet on the disk, and the name renamed to.
   std::map<std::string, std::string> unsyncedFolders_;
+  std::int64_t bytesRead_ = 0;
 };
 
 class CheckedFile : public OpenFile {
@@ -195,7 +199,9 @@ class CheckedFile : public OpenFile {
   }
   std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
     owner_.before(path_, FileOp::kRead);
-    return real_->readAt(pos, data);
+    const std::size_t got = real_->readAt(pos, data);
+    owner_.delivered(got);
+    return got;
   }
   void writeAt(std::int64_t pos, std::span<const std::uint8_t> data) override {
     const std::int64_t end = pos + std::ssize(data);

@@ -6,6 +6,7 @@
 // block layout.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -164,6 +165,22 @@ inline void referenceFindHero(const TextTable& table, const Bytes& bytes, RuleSt
     shown.push_back(p);
   }
   s.lastTried = static_cast<std::int32_t>(p);
+}
+
+// A fresh run in which the heroes that the menu lists (the table's count,
+// kept within 0 to 13) are chosen one after the other: the lead hero scan,
+// then a forward search for each hero not searched for yet.
+inline RuleState referenceHeroesInMenuOrder(const TextTable& table, const Bytes& bytes) {
+  RuleState s;
+  std::vector<std::int64_t> shown;
+  referenceLeadScan(table, bytes, s, shown);
+  const int listed = std::clamp<int>(table.heroCount, 0, kHeroes);
+  for (int hero = 1; hero <= listed; ++hero) {
+    if (s.positions[static_cast<std::size_t>(hero)] == 0) {
+      referenceFindHero(table, bytes, s, hero, shown);
+    }
+  }
+  return s;
 }
 
 inline void referenceFindMoneyMarker(const TextTable& table, const Bytes& bytes, RuleState& s,

@@ -133,9 +133,12 @@ Document readDocument(const std::string& source) {
 // The heroes whose values differ from the save's, checked and set, before
 // anything is written.
 std::vector<HeroReport> heroesToWrite(const Document& document, SaveSearches& searches) {
-  // Every hero searched for in menu order, as a run of the editor would.
-  std::vector<HeroReport> found;
-  for (int hero = 1; hero <= kHeroes; ++hero) found.push_back(searches.hero(hero));
+  // Every hero searched for in menu order, as a run of the editor would:
+  // those the menu lists, then any other the document names.
+  std::vector<HeroReport> found = searches.listedHeroes();
+  for (auto hero = static_cast<int>(found.size()) + 1; hero <= kHeroes; ++hero) {
+    found.push_back(searches.hero(hero));
+  }
   std::vector<HeroReport> writes;
   for (const HeroValues& hero : document.heroes) {
     if (hero.values.empty()) continue;

@@ -143,12 +143,11 @@ class DiffReport {
 Layout layoutOf(FileSystem& files, const std::string& path, const TextTable& table) {
   Layout layout;
   SaveSearches searches(files, path, table);
-  const int count = listedHeroCount(table);
-  for (int hero = 1; hero <= count; ++hero) {
-    const HeroReport report = searches.hero(hero);
+  for (const HeroReport& report : searches.listedHeroes()) {
     if (!report.session) continue;
     for (const HeroBlockPlace& place : heroBlockPlaces()) {
-      layout.add({report.base + place.offset, place.width(), hero, report.name, place.field});
+      layout.add(
+          {report.base + place.offset, place.width(), report.hero, report.name, place.field});
     }
   }
   MoneyState money;

@@ -78,9 +78,7 @@ int heroesCommand(ToolRun& run) {
   Json document = run.slotJson(slot);
   Json list = Json::array();
   HeroTable table(reportedFields());
-  const int count = listedHeroCount(run.table());
-  for (int hero = 1; hero <= count; ++hero) {
-    const HeroReport report = searches.hero(hero);
+  for (const HeroReport& report : searches.listedHeroes()) {
     list.push_back(heroJson(report));
     table.add(report);
   }

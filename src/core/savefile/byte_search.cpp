@@ -171,15 +171,6 @@ std::size_t offsetOf(const void* hit, ByteView hay) {
 
 std::int64_t toPosition(std::size_t offset) { return static_cast<std::int64_t>(offset); }
 
-// Reads count bytes at pos (0 or more); what the file does not have reads as 0.
-void readBlock(OpenFile& file, std::int64_t size, std::int64_t pos, std::vector<std::uint8_t>& buf,
-               std::size_t count) {
-  buf.resize(count);
-  std::size_t got = 0;
-  if (pos < size && count > 0) got = file.readAt(pos, std::span(buf.data(), count));
-  std::fill(buf.begin() + static_cast<std::ptrdiff_t>(got), buf.end(), std::uint8_t{0});
-}
-
 }  // namespace
 
 namespace search_detail {
@@ -207,6 +198,14 @@ const void* lastBytePlain(ByteView hay, std::uint8_t byte) {
 }
 
 }  // namespace search_detail
+
+void readBlock(OpenFile& file, std::int64_t size, std::int64_t pos, std::vector<std::uint8_t>& buf,
+               std::size_t count) {
+  buf.resize(count);
+  std::size_t got = 0;
+  if (pos < size && count > 0) got = file.readAt(pos, std::span(buf.data(), count));
+  std::fill(buf.begin() + static_cast<std::ptrdiff_t>(got), buf.end(), std::uint8_t{0});
+}
 
 std::size_t findFirst(ByteView hay, ByteView needle) {
   if (needle.size() > hay.size()) return kNoMatch;

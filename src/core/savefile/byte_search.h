@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/files/file_system.h"
 #include "core/savefile/search_progress.h"
@@ -33,6 +34,11 @@ inline constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 // An empty needle occurs at every offset from 0 to hay.size().
 std::size_t findFirst(ByteView hay, ByteView needle);
 std::size_t findLast(ByteView hay, ByteView needle);
+
+// Reads count bytes at pos (0 or more) of a file of size bytes into buf;
+// what the file does not have reads as 0.
+void readBlock(OpenFile& file, std::int64_t size, std::int64_t pos, std::vector<std::uint8_t>& buf,
+               std::size_t count);
 
 // Tries from, from + 1, ..., last (from <= last) and returns the first
 // position at which the whole needle lies inside the file (of size bytes)

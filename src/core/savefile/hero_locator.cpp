@@ -7,12 +7,6 @@
 namespace dm {
 namespace {
 
-// The lead hero scan starts this many bytes before the end of the save.
-constexpr std::int64_t kLeadScanMargin = 30;
-
-// A hero found closer than this behind the anchor becomes the anchor.
-constexpr std::int64_t kAnchorReach = 1500;
-
 // Tells progress the position to be tried next for each miss.
 class NextPosition final : public SearchProgress {
  public:
@@ -79,16 +73,21 @@ HeroPosition findHero(FileSystem& files, const std::string& savePath, const Text
         searchForward(*save.file, save.size, bytesOf(key), first, last, progress, block);
     lastTried = match.value_or(last);
     if (match) {
-      entry = HeroPosition::foundAt(*match);
-      // Measured from the anchor's position as it is now: when the hero is
-      // the anchor itself, from where it was just found.
-      if (entry.origin() - search.anchor().origin() < kAnchorReach) search.anchorHero = hero;
+      recordHeroFound(search, hero, *match);
       progress.reached(*match);
     }
   }
   search.lastPositionTried = lastTried;
   save.file->close();
   return entry;
+}
+
+void recordHeroFound(SearchState& search, int hero, std::int64_t position) {
+  HeroPosition& entry = search.hero(hero);
+  entry = HeroPosition::foundAt(position);
+  // Measured from the anchor's position as it is now: when the hero is the
+  // anchor itself, from where it was just found.
+  if (entry.origin() - search.anchor().origin() < kAnchorReach) search.anchorHero = hero;
 }
 
 }  // namespace dm

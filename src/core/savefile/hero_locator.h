@@ -15,6 +15,12 @@
 
 namespace dm {
 
+// The lead hero scan starts this many bytes before the end of the save.
+inline constexpr std::int64_t kLeadScanMargin = 30;
+
+// A hero found closer than this behind the anchor becomes the anchor.
+inline constexpr std::int64_t kAnchorReach = 1500;
+
 // Hero k's (1 to 13) search key: its identifier followed by the hero marker.
 std::string heroSearchKey(const TextTable& table, int hero);
 
@@ -38,5 +44,9 @@ std::optional<std::int64_t> findLeadHero(FileSystem& files, const std::string& s
 HeroPosition findHero(FileSystem& files, const std::string& savePath, const TextTable& table,
                       SearchState& search, int hero, SearchProgress& progress,
                       std::size_t block = kSearchBlock);
+
+// What a forward search that found the hero's key at position records: the
+// hero's position and the anchor rule.
+void recordHeroFound(SearchState& search, int hero, std::int64_t position);
 
 }  // namespace dm
