@@ -1,0 +1,151 @@
+// apply: an export of heroes, edited and written back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cli/save_tool_runs.h"
+
+namespace dm {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using test::Bytes;
+using test::saveTool;
+
+class ApplyCommandTest : public ::testing::Test {
+ protected:
+  ApplyCommandTest() { test::copyDemoFolder(); }
+
+  static Json exported(const std::string& slot) {
+    const test::ToolResult run = saveTool({"--json", "heroes", slot});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.json();
+  }
+  static void writeJson(const std::string& name, const Json& json) {
+    std::ofstream(name) << json.dump(2);
+  }
+
+  test::ScratchDir dir_;
+};
+
+TEST_F(ApplyCommandTest, AnUnchangedExportChangesNoByte) {
+  // A level that the experience does not give: a hero left as it is keeps it.
+  Bytes save = test::readFile("save0.sav");
+  const auto base = exported("1")["heroes"][0]["base"].get<std::size_t>();
+  save[base + 49] = 0;
+  test::writeFile("save0.sav", save);
+  for (const char* slot : {"1", "2", "3", "4", "5", "7"}) {
+    writeJson("export.json", exported(slot));
+    const auto before = test::folderState();
+    const test::ToolResult run = saveTool({"apply", slot, "export.json"});
+    EXPECT_EQ(run.status, 0) << slot << run.err;
+    EXPECT_TRUE(run.out.ends_with(": nothing to change\n")) << run.out;
+    EXPECT_EQ(test::folderState(), before) << slot;
+  }
+}
+
+// Heroes edited in the document change the same bytes as the same edits
+// made with set and money --set, one run each.
+TEST_F(ApplyCommandTest, AnEditedExportWritesWhatSetWouldWrite) {
+  const Bytes original = test::readFile("save0.sav");
+  Json document = exported("1");
+  document["heroes"][0]["values"]["life"] = 200;
+  document["heroes"][2]["values"]["experience"] = 40000;
+  document["heroes"][2]["values"]["spell_resist"] = 9;
+  document["heroes"][2]["level"] = 1;  // derived: passed over
+  document["balance"] = 12345;
+  writeJson("edited.json", document);
+  const test::ToolResult applied = saveTool({"--json", "apply", "1", "edited.json", "--backup"});
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  const Bytes byApply = test::readFile("save0.sav");
+  EXPECT_EQ(test::readFile("save0.sav.bak"), original);
+  const Json report = applied.json();
+  ASSERT_EQ(report["heroes"].size(), 2u);
+  EXPECT_EQ(report["heroes"][0]["hero"], 1);
+  EXPECT_EQ(report["heroes"][1]["hero"], 3);
+  EXPECT_EQ(report["balance"]["changes"][0]["new_value"], 12345);
+
+  test::writeFile("save0.sav", original);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "1", "1", "life=200"},
+        std::vector<std::string>{"set", "1", "3", "spell-resist=9", "experience=40000"},
+        std::vector<std::string>{"money", "1", "--set", "12345"}}) {
+    ASSERT_EQ(saveTool(args).status, 0);
+  }
+  EXPECT_EQ(test::readFile("save0.sav"), byApply);
+}
+
+TEST_F(ApplyCommandTest, AShowDocumentAndStandardInput) {
+  Json shown = saveTool({"--json", "show", "3", "Garrick"}).json();
+  shown["values"]["drive"] = 1;
+  writeJson("garrick.json", shown);
+  const int input = ::open("garrick.json", O_RDONLY);
+  const int kept = ::dup(STDIN_FILENO);
+  ::dup2(input, STDIN_FILENO);
+  const test::ToolResult run = saveTool({"--json", "apply", "3", "-", "--dry-run"});
+  ::dup2(kept, STDIN_FILENO);
+  ::close(kept);
+  ::close(input);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.json()["dry_run"].get<bool>());
+  ASSERT_EQ(run.json()["heroes"].size(), 1u);
+  EXPECT_EQ(run.json()["heroes"][0]["changes"][0]["field"], "drive");
+  EXPECT_EQ(test::readFile("save2.sav"), test::readFile(test::buildDir() / "demo" / "save2.sav"));
+}
+
+// Everything is checked before the first byte is written.
+TEST_F(ApplyCommandTest, ARefusedDocumentWritesNothing) {
+  const Json good = exported("2");
+  const auto edited = [&](const std::function<void(Json&)>& edit) {
+    Json document = good;
+    document["heroes"][0]["values"]["life"] = 1;  // a change that would be written
+    edit(document);
+    return document.dump();
+  };
+  const struct {
+    std::string document;
+    std::string message;
+  } cases[] = {
+      {"{\"heroes\": [", "edited.json is no JSON document"},
+      {"[1, 2]", "the document is no JSON object"},
+      {edited([](Json& d) { d["heroes"][1]["values"]["life"] = 256; }),
+       "hero 2: life takes a whole number from 0 to 255, not 256"},
+      {edited([](Json& d) { d["heroes"][1]["values"]["wisdom"] = "5"; }),
+       "hero 2: wisdom takes a whole number from 0 to 255, not \"5\""},
+      {edited([](Json& d) { d["heroes"][1]["values"]["experience"] = 1.5; }),
+       "hero 2: experience takes a whole number"},
+      {edited([](Json& d) { d["heroes"][1]["values"]["luck"] = 3; }), "hero 2: unknown field luck"},
+      {edited([](Json& d) { d["heroes"][1]["lucky"] = true; }), "hero 2: unknown key lucky"},
+      {edited([](Json& d) { d["heroes"][1]["hero"] = 14; }),
+       "hero takes a whole number from 1 to 13"},
+      {edited([](Json& d) { d["heroes"][1]["hero"] = 1; }), "hero 1 is given twice"},
+      {edited([](Json& d) {
+         d["heroes"][8]["values"] = {{"life", 5}};
+       }),
+       "hero 9 Sela is not found in save1.sav"},
+      {edited([](Json& d) { d["balance"] = 2147483648; }), "balance takes a whole number"},
+  };
+  const auto before = test::folderState();
+  for (const auto& c : cases) {
+    std::ofstream("edited.json") << c.document;
+    const test::ToolResult run = saveTool({"apply", "2", "edited.json", "--backup"});
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    fs::remove("edited.json");
+    EXPECT_EQ(test::folderState(), before) << c.message;
+  }
+  // A balance for a save that has no money marker.
+  Json document = exported("4");
+  document["balance"] = 5;
+  writeJson("edited.json", document);
+  const test::ToolResult run = saveTool({"apply", "4", "edited.json"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("save3.sav has no money marker"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace dm
