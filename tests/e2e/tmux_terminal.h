@@ -135,12 +135,25 @@ inline TextStyle styleOf(const std::string& escaped, const std::string& text) {
 // colours, blanks with their background only.
 inline std::string visibleCells(const std::string& escaped) {
   std::string cells;
+  std::string blanks;  // blank cells not yet followed by a shown one
   walkStyles(escaped, [&](std::size_t at, const TextStyle& style) {
     const char c = escaped[at];
-    cells += c;
-    if (c == '\n') return;
-    if (c != ' ') cells += "/" + std::to_string(style.fg) + (style.attributes ? "+" : "");
-    cells += "/" + std::to_string(style.bg) + " ";
+    if (c == '\n') {
+      // tmux keeps or drops the blanks at a row's end as it drew them: a
+      // redraw may leave out what the first drawing wrote.
+      blanks.clear();
+      cells += c;
+      return;
+    }
+    std::string cell(1, c);
+    if (c != ' ') cell += "/" + std::to_string(style.fg) + (style.attributes ? "+" : "");
+    cell += "/" + std::to_string(style.bg) + " ";
+    if (c == ' ') {
+      blanks += cell;
+    } else {
+      cells += blanks + cell;
+      blanks.clear();
+    }
   });
   return cells;
 }

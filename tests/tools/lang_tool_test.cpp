@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "core/rules/table_check.h"
 #include "core/text/cp866.h"
 #include "core/text/text_table.h"
 #include "lang/language_toml.h"
@@ -236,8 +237,19 @@ TEST(LangTool, BuildWarnsOfInconsistentDataButBuildsIt) {
             edited(edited(source, "en", "hn = 13", "hn = 14"), "en", "  10000, #", "  1, #"));
   const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("warning: en.hn: "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("warning: en.lcap[5]: "), std::string::npos) << run.err;
+  // Each warning names the line of the source that holds what it is about.
+  const auto lineOf = [&](const std::string& text) {
+    const std::size_t at = source.find(text, source.find("\n[en]\n"));
+    return std::to_string(std::count(source.begin(), source.begin() + static_cast<long>(at), '\n') +
+                          1);
+  };
+  EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + lineOf("hn = 13") + ": warning: en.hn: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + lineOf("  10000, #") +
+                         ": warning: en.lcap[5]: "),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(test::readFile("out.dat").size(), kLanguageFileSize);
 }
 
@@ -256,7 +268,12 @@ TEST(LangTool, CheckReportsEachBreachOnALineAndFails) {
   EXPECT_EQ(run.status, 1);
   std::vector<std::string> lines;
   std::istringstream out(run.out);
-  for (std::string line; std::getline(out, line);) lines.push_back(line.substr(0, line.find(':')));
+  const std::string prefix = "dunmarrow-lang: bad.dat: ";
+  for (std::string line; std::getline(out, line);) {
+    EXPECT_TRUE(line.starts_with(prefix)) << line;
+    line.erase(0, prefix.size());
+    lines.push_back(line.substr(0, line.find(':')));
+  }
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"en.lcap[5]", "en.name[5]", "ru.hn", "ru.saves[8]"}))
       << run.out;
@@ -340,38 +357,38 @@ TEST(ShippedLanguage, BothTablesCarryTheSameGameData) {
   }
 }
 
-TEST(ShippedLanguage, TextsFitTheirRows) {
-  struct Limit {
-    const char* field;
-    std::function<std::vector<std::string>(const TextTable&)> texts;
-    std::size_t most;
-  };
-  const auto range = [](const auto& array, std::size_t from, std::size_t to) {
-    return std::vector<std::string>(array.begin() + from - 1, array.begin() + to);
-  };
-  const Limit limits[] = {
-      {"name", [&](const TextTable& t) { return range(t.heroNames, 1, 13); }, 12},
-      {"param[1..14]", [&](const TextTable& t) { return range(t.parameterLabels, 1, 14); }, 13},
-      {"param[15..17]", [&](const TextTable& t) { return range(t.parameterLabels, 15, 17); }, 16},
-      {"nparam", [&](const TextTable& t) { return range(t.parameterPrompts, 1, 17); }, 30},
-      {"plssel", [](const TextTable& t) { return std::vector{t.pressAKey}; }, 23},
-      {"header",
-       [](const TextTable& t) {
-         return std::vector{t.editorTitle, t.creditLines[0], t.creditLines[1], t.buildLine,
-                            t.versionLine};
-       },
-       78},
-      {"warning[1]", [](const TextTable& t) { return std::vector{t.warningLines[0]}; }, 78},
-      {"warning[2..3]", [&](const TextTable& t) { return range(t.warningLines, 2, 3); }, 76},
-  };
+// Every shipped text keeps within the room its screen gives it.
+TEST(ShippedLanguage, TextsFitTheirRooms) {
   const LanguageFile tables = shipped();
   for (const TextTable* table : {&tables.russian, &tables.english}) {
-    for (const Limit& limit : limits) {
-      for (const std::string& text : limit.texts(*table)) {
-        EXPECT_LE(text.size(), limit.most) << limit.field << ": " << cp866ToUtf8(text);
-      }
-    }
+    EXPECT_EQ(roomWarnings(*table, "shipped"), std::vector<std::string>{});
   }
+}
+
+// A text longer than its room is warned of, and the check still passes.
+TEST(LangTool, CheckWarnsOfATextThatRunsOutOfItsRoom) {
+  test::ScratchDir dir;
+  LanguageFile tables = shipped();
+  tables.english.pressAKey = "Choose a value to edit:";      // runs into the prompt in column 31
+  tables.russian.parameterLabels[0] = std::string(14, 'x');  // under the "= "
+  test::writeFile("long.dat", encodeLanguageFile(tables));
+  const ToolRun run = lang({"check", "long.dat"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("dunmarrow-lang: long.dat: warning: en.plssel: 23 characters, 22 fit"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("warning: ru.param[1]: 14 characters, 13 fit"), std::string::npos)
+      << run.out;
+}
+
+TEST(LangTool, VersionAndTheHelpOfEachCommand) {
+  EXPECT_EQ(lang({"--version"}).out, "dunmarrow-lang " DM_PROJECT_VERSION "\n");
+  for (const char* command : {"build", "dump", "check"}) {
+    const ToolRun run = lang({command, "--help"});
+    EXPECT_EQ(run.status, 0) << command;
+    EXPECT_TRUE(run.out.starts_with(std::string("usage: dunmarrow-lang ") + command)) << run.out;
+  }
+  EXPECT_EQ(lang({"--list-commands"}).out, "build\ndump\ncheck\n");
 }
 
 TEST(ShippedLanguage, EachPromptAsksForTheValueOfItsKeysRow) {

@@ -1,5 +1,6 @@
 #include "lang/lang_tool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -12,16 +13,30 @@
 #include "core/text/languages.h"
 #include "lang/language_toml.h"
 
+#ifndef DM_VERSION
+#define DM_VERSION "0"
+#endif
+
 namespace dm {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using Args = std::span<const std::string>;
+
+constexpr std::string_view kProgram = "dunmarrow-lang";
+
+// "dunmarrow-lang: " and, where a place is known, "FILE: " or "FILE:LINE: ".
+std::string said(const std::string& file = {}, int line = 0) {
+  std::string prefix = std::string(kProgram) + ": ";
+  if (!file.empty()) prefix += file + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
+  return prefix;
+}
 
 std::optional<Bytes> readBytes(const std::string& path, std::ostream& err) {
   try {
     return readWholeFile(path);
   } catch (const FileError& error) {
-    err << "dunmarrow-lang: " << error.what() << "\n";
+    err << said() << error.what() << "\n";
     return std::nullopt;
   }
 }
@@ -31,7 +46,7 @@ bool writeBytes(const std::string& path, const Bytes& bytes, std::ostream& err) 
     writeWholeFile(path, bytes);
     return true;
   } catch (const FileError& error) {
-    err << "dunmarrow-lang: " << error.what() << "\n";
+    err << said() << error.what() << "\n";
     return false;
   }
 }
@@ -42,64 +57,87 @@ LanguageFile tablesOf(const Bytes& bytes) {
       std::span<const std::uint8_t, kLanguageFileSize>(bytes.data(), kLanguageFileSize));
 }
 
-int usage(std::ostream& err) {
-  err << kLangUsage << "\n";
-  return 2;
+// The breaches and room warnings of every table, each with the table's code
+// before it ("en.hn: ...").
+std::vector<std::string> warningsOf(const LanguageFile& tables) {
+  std::vector<std::string> warnings;
+  for (const Language* language : languagesInFileOrder()) {
+    const TextTable& table = tableOf(tables, *language);
+    for (auto found : {tableBreaches(table, language->code), roomWarnings(table, language->code)}) {
+      warnings.insert(warnings.end(), found.begin(), found.end());
+    }
+  }
+  return warnings;
 }
 
-int build(const std::string& source, const std::string& output, std::ostream& err) {
+// The source's line of what a warning names ("en.lcap[5]: ..."), 0 if none.
+int lineOf(const TomlReading& reading, const std::string& warning) {
+  const auto found = reading.lines.find(warning.substr(0, warning.find(':')));
+  if (found != reading.lines.end()) return found->second;
+  // A field of several elements, named without its element.
+  const auto first = reading.lines.find(warning.substr(0, warning.find(':')) + "[1]");
+  return first != reading.lines.end() ? first->second : 0;
+}
+
+int build(Args args, std::ostream&, std::ostream& err) {
+  // "-o language.dat" before or after the source.
+  if (args[0] != "-o" && args[1] != "-o") throw std::invalid_argument("build without -o");
+  const std::string& source = args[0] == "-o" ? args[2] : args[0];
+  const std::string& output = args[0] == "-o" ? args[1] : args[2];
   const auto bytes = readBytes(source, err);
   if (!bytes) return 1;
-  const std::string text(bytes->begin(), bytes->end());
-  const TomlReading reading = languageFromToml(text, source);
+  const TomlReading reading = languageFromToml(std::string(bytes->begin(), bytes->end()), source);
   if (!reading.errors.empty()) {
-    for (const std::string& error : reading.errors) err << error << "\n";
-    err << "dunmarrow-lang: " << output << " not written\n";
+    for (const std::string& error : reading.errors) err << said() << error << "\n";
+    err << said() << output << " not written\n";
     return 1;
   }
   // The editor runs with an inconsistent table too, so these do not stop
   // the build; check reports them as well.
-  for (const Language* language : languagesInFileOrder()) {
-    for (const std::string& breach :
-         tableBreaches(tableOf(reading.tables, *language), language->code)) {
-      err << "warning: " << breach << "\n";
-    }
+  for (const std::string& warning : warningsOf(reading.tables)) {
+    err << said(source, lineOf(reading, warning)) << "warning: " << warning << "\n";
   }
   return writeBytes(output, encodeLanguageFile(reading.tables), err) ? 0 : 1;
 }
 
 bool longEnough(const std::string& path, const Bytes& bytes, std::ostream& report) {
   if (bytes.size() >= kLanguageFileSize) return true;
-  report << path << ": " << bytes.size() << " bytes, shorter than the " << kLanguageFileSize
+  report << said(path) << bytes.size() << " bytes, shorter than the " << kLanguageFileSize
          << " of a language file\n";
   return false;
 }
 
-int dump(const std::string& path, std::ostream& out, std::ostream& err) {
+int dump(Args args, std::ostream& out, std::ostream& err) {
+  const std::string& path = args[0];
   const auto bytes = readBytes(path, err);
-  if (!bytes) return 1;
-  if (!longEnough(path, *bytes, err)) return 1;
+  if (!bytes || !longEnough(path, *bytes, err)) return 1;
   if (bytes->size() > kLanguageFileSize) {
-    err << "note: " << path << ": the bytes after the first " << kLanguageFileSize
+    err << said(path) << "note: the bytes after the first " << kLanguageFileSize
         << " are not part of the tables\n";
   }
   out << languageToToml(tablesOf(*bytes));
   return 0;
 }
 
-int check(const std::string& path, std::ostream& out, std::ostream& err) {
+int check(Args args, std::ostream& out, std::ostream& err) {
+  const std::string& path = args[0];
   const auto bytes = readBytes(path, err);
-  if (!bytes) return 1;
-  if (!longEnough(path, *bytes, out)) return 1;
+  if (!bytes || !longEnough(path, *bytes, out)) return 1;
   const std::span<const std::uint8_t, kLanguageFileSize> all(bytes->data(), kLanguageFileSize);
   std::vector<std::string> breaches;
   for (const Language* language : languagesInFileOrder()) {
     const auto found = rawTableBreaches(tableBytes(all, *language), language->code);
     breaches.insert(breaches.end(), found.begin(), found.end());
   }
-  for (const std::string& breach : breaches) out << breach << "\n";
+  for (const std::string& breach : breaches) out << said(path) << breach << "\n";
   if (!breaches.empty()) return 1;
-  out << path << ": OK, both tables are consistent";
+  const LanguageFile tables = tablesOf(*bytes);
+  for (const Language* language : languagesInFileOrder()) {
+    for (const std::string& warning : roomWarnings(tableOf(tables, *language), language->code)) {
+      out << said(path) << "warning: " << warning << "\n";
+    }
+  }
+  out << said(path) << "OK, both tables are consistent";
   if (bytes->size() > kLanguageFileSize) {
     out << " (the editor reads only the first " << kLanguageFileSize << " bytes)";
   }
@@ -107,18 +145,74 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int runCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
-    out << kLangUsage << "\n";
+struct LangCommand {
+  std::string_view name;
+  std::string_view synopsis;
+  std::size_t operands;
+  int (*run)(Args, std::ostream&, std::ostream&);
+  std::string_view help;
+};
+
+constexpr LangCommand kCommands[] = {
+    {"build", "SOURCE.toml -o language.dat", 3, build,
+     "Builds language.dat from its TOML source. A source that cannot be built\n"
+     "(a field missing, unknown, of the wrong type, over its capacity, a character\n"
+     "that code page 866 lacks) is refused and nothing is written; what the\n"
+     "editor does not need to run (breaches of the table rules, texts that run\n"
+     "out of their room on the screen) is warned of, with the source's line.\n"},
+    {"dump", "language.dat", 1, dump,
+     "Prints the TOML source of a language.dat, every text and byte of it.\n"},
+    {"check", "language.dat", 1, check,
+     "Lists every breach of the table rules in a language.dat (exit 1), and warns\n"
+     "of texts that run out of their room on the screen.\n"},
+};
+
+std::string usageText() {
+  std::string text = "usage:";
+  for (const LangCommand& command : kCommands) {
+    text += (text == "usage:" ? " " : "\n       ") + std::string(kProgram) + " " +
+            std::string(command.name) + " " + std::string(command.synopsis);
+  }
+  return text + "\n       " + std::string(kProgram) + " [COMMAND] --help | --version\n";
+}
+
+const LangCommand* commandNamed(std::string_view name) {
+  for (const LangCommand& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+int runCommand(Args args, std::ostream& out, std::ostream& err) {
+  const bool help = std::find(args.begin(), args.end(), "--help") != args.end() ||
+                    std::find(args.begin(), args.end(), "-h") != args.end();
+  const LangCommand* command = args.empty() ? nullptr : commandNamed(args[0]);
+  if (args.size() == 1 && args[0] == "--version") {
+    out << kProgram << " " << DM_VERSION << "\n";
     return 0;
   }
-  if (args.size() == 2 && args[0] == "dump") return dump(args[1], out, err);
-  if (args.size() == 2 && args[0] == "check") return check(args[1], out, err);
-  if (args.size() == 4 && args[0] == "build") {
-    if (args[2] == "-o") return build(args[1], args[3], err);
-    if (args[1] == "-o") return build(args[3], args[2], err);
+  if (args.size() == 1 && args[0] == "--list-commands") {
+    for (const LangCommand& each : kCommands) out << each.name << "\n";
+    return 0;
   }
-  return usage(err);
+  if (help && (args.size() == 1 || (command != nullptr && args.size() == 2))) {
+    if (command == nullptr) {
+      out << usageText();
+    } else {
+      out << "usage: " << kProgram << " " << command->name << " " << command->synopsis << "\n\n"
+          << command->help;
+    }
+    return 0;
+  }
+  if (command != nullptr && args.size() == command->operands + 1) {
+    try {
+      return command->run(args.subspan(1), out, err);
+    } catch (const std::invalid_argument&) {
+      // A build whose -o is missing: a usage error like any other.
+    }
+  }
+  err << usageText();
+  return 2;
 }
 
 }  // namespace
@@ -127,7 +221,7 @@ int runLangTool(std::span<const std::string> args, std::ostream& out, std::ostre
   int status = runCommand(args, out, err);
   // A dump that could not be written is no dump.
   if (const std::string why = writeFailure(out); !why.empty()) {
-    err << "dunmarrow-lang: write error: " << why << '\n';
+    err << said() << "write error: " << why << '\n';
     status = 1;
   }
   return status;

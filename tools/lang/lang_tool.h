@@ -8,10 +8,6 @@
 
 namespace dm {
 
-constexpr std::string_view kLangUsage =
-    "usage: dunmarrow-lang build SOURCE.toml -o language.dat | dump language.dat | check "
-    "language.dat";
-
 // args are the arguments after the program name. Returns the exit status:
 // 0 done, 1 the command failed (refused source, breaches found, a file that
 // cannot be read or written), 2 a usage error.

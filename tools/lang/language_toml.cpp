@@ -293,8 +293,8 @@ std::optional<std::string> parseHex(std::string_view text) {
 
 class Reader {
  public:
-  Reader(std::string_view source, std::vector<std::string>& errors)
-      : source_(source), errors_(errors) {}
+  Reader(std::string_view source, TomlReading& reading)
+      : source_(source), errors_(reading.errors), lines_(reading.lines) {}
 
   void fail(const toml::node& at, const std::string& where, const std::string& message) {
     std::string line(source_);
@@ -350,6 +350,7 @@ class Reader {
   template <class T>
   void readElement(const toml::node& node, const WrittenField& field, const std::string& where,
                    T& value) {
+    if (node.source().begin.line > 0) lines_[where] = static_cast<int>(node.source().begin.line);
     if constexpr (std::is_same_v<T, std::string>) {
       std::optional<std::string> bytes =
           isRaw(field.key) ? readRaw(node, where) : readText(node, where);
@@ -415,6 +416,7 @@ class Reader {
 
   std::string_view source_;
   std::vector<std::string>& errors_;
+  std::map<std::string, int>& lines_;
 };
 
 }  // namespace
@@ -438,7 +440,7 @@ TomlReading languageFromToml(std::string_view text, std::string_view sourceName)
                              std::string(error.description()));
     return reading;
   }
-  Reader reader(sourceName, reading.errors);
+  Reader reader(sourceName, reading);
   for (const Language* language : languagesInFileOrder()) {
     const std::string key(language->code);
     const toml::node* node = root.get(key);

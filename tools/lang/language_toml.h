@@ -3,6 +3,7 @@
 // and markers are raw bytes.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ struct TomlReading {
   // out of range, over capacity, a character code page 866 lacks), each
   // naming the field; empty when the source builds.
   std::vector<std::string> errors;
+  // The line of the source each element stands on, by the name the checks
+  // give it ("en.lcap[5]", "en.hn").
+  std::map<std::string, int> lines;
 };
 
 // Reads the TOML source; sourceName prefixes the error lines.

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/rules/hero_fields.h"
 #include "core/savefile/save_slots.h"
 
 namespace dm {
@@ -81,6 +82,98 @@ std::vector<std::string> tableBreaches(const TextTable& table, std::string_view 
     }
   });
   return breaches;
+}
+
+namespace {
+
+// Room on the screens, as they place the texts: a row has 80 columns; a
+// number behind a text takes up to 11 (a position 10, a hero name 12).
+constexpr std::size_t kRow = 80;
+constexpr std::size_t kNumber = 11;
+constexpr std::size_t kName = 12;
+
+struct Room {
+  std::string_view field;
+  std::size_t element;  // 1-based; 0 for every element
+  std::size_t room;
+  std::string_view where;
+};
+
+// The texts that stand at the same place in every table.
+const std::vector<Room>& rooms() {
+  static const std::vector<Room> all = {
+      {"title", 0, kRow - 2, "header row 2 from column 3"},
+      {"copyright", 0, kRow - 2, "header rows 3 and 4 from column 3"},
+      {"bld", 0, kRow - 2, "header row 5 from column 3"},
+      {"ver", 0, kRow - 2, "header row 6 from column 3"},
+      {"warning", 1, kRow - 2, "row 14 from column 3"},
+      {"warning", 2, kRow - 4, "row 15 from column 5"},
+      {"warning", 3, kRow - 4, "row 16 from column 5"},
+      {"selsave", 0, kRow - 4, "from column 5"},
+      {"who", 0, kRow - 4, "the heading, from column 5"},
+      {"what", 0, kRow - 4 - kName, "the heading, from column 5, before the hero's name"},
+      {"esc", 0, kRow - 7, "from column 8 of the hero menu"},
+      {"escwos", 0, kRow - 7, "from column 8"},
+      {"space", 0, kRow - 7, "from column 8"},
+      {"enter", 0, kRow - 7, "from column 8"},
+      {"plssel", 0, 22, "from column 8, before the prompts in column 31"},
+      {"nparam", 0, kRow - 30 - kNumber, "from column 31, before the number typed"},
+      {"sorry", 1, kRow - 2, "row 8 from column 3"},
+      {"sorry", 2, kRow - 2, "row 2 from column 3"},
+      {"wrong", 0, kRow - 2, "row 3 from column 3"},
+      {"pressany", 0, kRow - 2, "row 5 from column 3"},
+      {"doyou", 0, kRow - 2, "row 10 from column 3"},
+      {"accn", 0, kRow - 2 - kNumber, "from column 3, before the position"},
+      {"balance", 0, kRow - 4 - kNumber, "from column 5, before the balance"},
+      {"nbalance", 0, kRow - 4 - kNumber, "from column 5, before the number typed"},
+      {"howmuch", 0, kRow - 4 - kNumber, "from column 5, before the number typed"},
+      {"searchforacc", 0, kRow - 2 - kNumber - 4, "from column 3, before the position"},
+      {"searchforper", 0, kRow - 2 - kName - kNumber - 4, "between a name and a position"},
+      {"addmoney", 0, kRow - 10, "from column 8, behind \"M. \""},
+  };
+  return all;
+}
+
+// The parameter editor's labels: a row of a key ends at its "= ", 16
+// columns from the label's first; the derived lines have no key before
+// them; the talent's line has its row to itself.
+std::size_t labelRoom(std::size_t label) {
+  for (const HeroField& field : heroFields()) {
+    if (field.label != static_cast<int>(label)) continue;
+    if (field.role == FieldRole::kTalent) return kRow - static_cast<std::size_t>(field.column) - 2;
+    return field.role == FieldRole::kDerived ? 16 : 13;
+  }
+  return kRow;
+}
+
+std::string overRoom(const std::string& where, std::size_t length, std::size_t room,
+                     std::string_view place) {
+  return joined({where, ": ", std::to_string(length), " characters, ", std::to_string(room),
+                 " fit (", place, ")"});
+}
+
+}  // namespace
+
+std::vector<std::string> roomWarnings(const TextTable& table, std::string_view prefix) {
+  std::vector<std::string> warnings;
+  forEachTableElement(table, [&](const auto& field, std::size_t at, const auto& value) {
+    using T = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<T, std::string>) {
+      const std::size_t element = (at - field.offset) / field.elementSize() + 1;
+      if (field.key == "param" && value.size() > labelRoom(element)) {
+        warnings.push_back(overRoom(elementName(prefix, field, at), value.size(),
+                                    labelRoom(element), "before the \"= \" of its row"));
+      }
+      for (const Room& room : rooms()) {
+        if (room.field != field.key || (room.element != 0 && room.element != element)) continue;
+        if (value.size() > room.room) {
+          warnings.push_back(
+              overRoom(elementName(prefix, field, at), value.size(), room.room, room.where));
+        }
+      }
+    }
+  });
+  return warnings;
 }
 
 }  // namespace dm

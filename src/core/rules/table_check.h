@@ -19,4 +19,9 @@ std::vector<std::string> rawTableBreaches(std::span<const std::uint8_t, kTextTab
                                           std::string_view prefix);
 std::vector<std::string> tableBreaches(const TextTable& table, std::string_view prefix);
 
+// One line per text that runs out of the room its screen gives it (into the
+// text behind it, or past the end of its row): warnings, for the editor
+// still works.
+std::vector<std::string> roomWarnings(const TextTable& table, std::string_view prefix);
+
 }  // namespace dm
