@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it as a player meets it: the files it
-# holds, a Depends line computed from the programs, and the programs run from
-# the unpacked package on a copy of its demo saves, finding language.dat
-# beside themselves. As root the programs run as the user dunmarrow-check
-# (made when missing); otherwise as the caller.
+# holds, dated from the last commit, a Depends line computed from the
+# programs, lintian finding no error and no warning, and the programs run
+# from the unpacked package on a copy of its demo saves, finding language.dat
+# beside themselves. As root the programs and lintian run as the user
+# dunmarrow-check (made when missing); otherwise as the caller.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/deps.sh" --package
@@ -45,11 +46,11 @@ expected=(
   usr/share/man/man1/dunmarrow-ce.1.gz usr/share/man/man1/dunmarrow-lang.1.gz
   usr/share/man/man1/dunmarrow-save.1.gz
   usr/share/bash-completion/completions/dunmarrow-save
-  usr/share/doc/dunmarrow-ce/copyright
+  usr/share/doc/dunmarrow-ce/copyright usr/share/doc/dunmarrow-ce/changelog.gz
 )
 # The demo folder as the build made it.
 for file in "$build"/demo/*; do
-  expected+=("usr/share/doc/dunmarrow-ce/demo/$(basename "$file")")
+  expected+=("usr/share/doc/dunmarrow-ce/examples/$(basename "$file")")
 done
 missing=0
 for file in "${expected[@]}"; do
@@ -74,6 +75,26 @@ for library in libc6 libstdc++6 libncurses; do
 done
 say "holds the ${#expected[@]} files; Depends: $depends"
 
+# Every file, and the manual pages inside, dated from the last commit, so that
+# a second build of it gives the same package.
+epoch=$(git -C "$top" log -1 --format=%ct 2>/dev/null || cat "$build/source_date_epoch")
+stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
+others=$(TZ=UTC dpkg-deb -c "$deb" | awk -v stamp="$stamp" '$4 " " $5 != stamp {print $4, $5, $6}')
+[ -z "$others" ] || die "files not dated from the last commit ($stamp UTC):
+$others"
+day=$(TZ=UTC date -d "@$epoch" +%F)
+for page in dunmarrow-ce dunmarrow-lang dunmarrow-save; do
+  header=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/share/man/man1/$page.1.gz" |
+    zcat | sed -n '/^\.TH /p')
+  grep -qF " \"$day\" " <<<"$header" || die "the manual page $page(1) is not dated $day: $header"
+done
+say "its files and manual pages are dated from the last commit, $stamp UTC"
+
+# Debian's own check of the package.
+as_user lintian --fail-on error,warning "$deb" ||
+  die "lintian finds errors or warnings in $(basename "$deb") (above)"
+say "lintian finds no error and no warning"
+
 # ---- The programs from the unpacked package ------------------------------
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/dunmarrow-package-root-XXXXXX")
@@ -96,7 +117,7 @@ home=$work/home
 as_user mkdir "$saves" "$home"
 # The demo saves without their language.dat: the table must come from the
 # package's share folder, beside the program.
-as_user cp "$root"/usr/share/doc/dunmarrow-ce/demo/save*.sav "$saves/"
+as_user cp "$root"/usr/share/doc/dunmarrow-ce/examples/save*.sav "$saves/"
 
 # Nothing of this machine may stand in: an empty home, and system data
 # folders that hold no table.

@@ -16,6 +16,22 @@ constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kShiftTabScan = 15;
+// A terminal that speaks UTF-8 sends a C1 control (U+0080 to U+009F) as
+// 0xC2 and a second byte that equals the control's code.
+constexpr std::uint8_t kC1Lead = 0xC2;
+constexpr std::uint8_t kFirstC1 = 0x80;
+constexpr std::uint8_t kLastC1 = 0x9F;
+constexpr std::uint8_t kSs3 = 0x8F;
+constexpr std::uint8_t kDcs = 0x90;
+constexpr std::uint8_t kSos = 0x98;
+constexpr std::uint8_t kCsi = 0x9B;
+constexpr std::uint8_t kSt = 0x9C;
+constexpr std::uint8_t kOsc = 0x9D;
+constexpr std::uint8_t kPm = 0x9E;
+constexpr std::uint8_t kApc = 0x9F;
+// "ESC Fe" is the 7-bit form of the C1 control Fe + 0x40 ("ESC [" of CSI).
+constexpr std::uint8_t kFirstFe = kFirstC1 - 0x40;
+constexpr std::uint8_t kLastFe = kLastC1 - 0x40;
 // No key sequence comes near this length. An unfinished sequence is kept
 // until its final byte or the timeout, however it was split across reads;
 // one longer than this is no key, and its rest is skipped instead of kept.
@@ -35,6 +51,29 @@ struct Step {
 constexpr Step kNeedMore{0, true};
 
 std::uint8_t byteAt(std::string_view in, std::size_t k) { return static_cast<std::uint8_t>(in[k]); }
+
+// The C1 control whose 8-bit form starts at in[k], if one does.
+std::optional<std::uint8_t> c1ControlAt(std::string_view in, std::size_t k) {
+  if (k + 1 >= in.size() || byteAt(in, k) != kC1Lead) return std::nullopt;
+  const std::uint8_t control = byteAt(in, k + 1);
+  if (control < kFirstC1 || control > kLastC1) return std::nullopt;
+  return control;
+}
+
+// What ends the string that a C1 control opens; nothing for the others.
+std::optional<Skipping> stringOpenedBy(std::uint8_t control) {
+  switch (control) {
+    case kOsc:
+      return Skipping::kStringToBelOrSt;
+    case kDcs:
+    case kSos:
+    case kPm:
+    case kApc:
+      return Skipping::kStringToSt;
+    default:
+      return std::nullopt;
+  }
+}
 
 void pushScan(Keys& keys, std::uint8_t code) {
   keys.push_back(0);
@@ -139,8 +178,8 @@ std::optional<std::uint8_t> keypadChar(std::uint8_t final) {
   return std::nullopt;
 }
 
-// "ESC [": parameters, intermediates, one final byte. Modifier parameters
-// ("1;5A") give the plain key.
+// "ESC [" or the 8-bit CSI, both two bytes: parameters, intermediates, one
+// final byte. Modifier parameters ("1;5A") give the plain key.
 Step decodeCsi(std::string_view in, Keys& keys) {
   std::size_t k = 2;
   if (in.size() <= k) return kNeedMore;
@@ -178,7 +217,8 @@ Step decodeCsi(std::string_view in, Keys& keys) {
   return {k + 1};
 }
 
-// "ESC O": an optional modifier digit, then the final byte.
+// "ESC O" or the 8-bit SS3, both two bytes: an optional modifier digit,
+// then the final byte.
 Step decodeSs3(std::string_view in, Keys& keys) {
   std::size_t k = 2;
   while (k < in.size() && in[k] >= '0' && in[k] <= '9') ++k;
@@ -209,23 +249,28 @@ Step decodeCharacter(std::string_view in, Keys* keys) {
 // "ESC P" (DCS) and "ESC X" (SOS) are also Alt+P and Alt+X. A terminal sends
 // a string's body right behind its start, a person's next key comes later:
 // so they open a string only when a byte other than Esc follows within the
-// Esc timeout. Alone, or with an Esc behind (the same Alt key repeated, or
-// another key), they are the Alt keys.
+// Esc timeout. Alone, or with an Esc or a C1 control behind (the same Alt
+// key repeated, or another key), they are the Alt keys.
 std::optional<Step> decodeStringStart(std::string_view in) {
-  switch (byteAt(in, 1)) {
-    case ']':  // OSC
-      return Step{2, false, Skipping::kStringToBelOrSt};
-    case '^':  // PM
-    case '_':  // APC
-      return Step{2, false, Skipping::kStringToSt};
-    case 'P':
-    case 'X':
-      if (in.size() < 3) return kNeedMore;
-      if (byteAt(in, 2) == kEscByte) return std::nullopt;
-      return Step{2, false, Skipping::kStringToSt};
-    default:
-      return std::nullopt;
+  const std::uint8_t fe = byteAt(in, 1);
+  if (fe < kFirstFe || fe > kLastFe) return std::nullopt;
+  const auto skipping = stringOpenedBy(static_cast<std::uint8_t>(fe + 0x40));
+  if (!skipping) return std::nullopt;
+  if (fe == 'P' || fe == 'X') {
+    if (in.size() < 3 || (byteAt(in, 2) == kC1Lead && in.size() < 4)) return kNeedMore;
+    if (byteAt(in, 2) == kEscByte || c1ControlAt(in, 2)) return std::nullopt;
   }
+  return Step{2, false, *skipping};
+}
+
+// A C1 control in its 8-bit form acts as its 7-bit form "ESC Fe" does, but
+// it is no Alt key: DCS and SOS open their strings at once. The others
+// alone, a stray ST among them, give no key.
+Step decodeC1Control(std::string_view in, std::uint8_t control, Keys& keys) {
+  if (control == kCsi) return decodeCsi(in, keys);
+  if (control == kSs3) return decodeSs3(in, keys);
+  if (const auto skipping = stringOpenedBy(control)) return {2, false, *skipping};
+  return {2};
 }
 
 Step decodeEscape(std::string_view in, Keys& keys) {
@@ -242,6 +287,8 @@ Step decodeEscape(std::string_view in, Keys& keys) {
     pushScan(keys, *code);
     return {2};
   }
+  // Alt with a C1 control is no PC key; the control acts on its own.
+  if (c1ControlAt(in, 1)) return {1};
   if (next >= 0x80) {  // Alt with a non-ASCII letter: no PC key
     const Step ch = decodeCharacter(in.substr(1), nullptr);
     return ch.incomplete ? ch : Step{1 + ch.length};
@@ -252,6 +299,7 @@ Step decodeEscape(std::string_view in, Keys& keys) {
 Step decodeAt(std::string_view in, Keys& keys) {
   const std::uint8_t b = byteAt(in, 0);
   if (b == kEscByte) return decodeEscape(in, keys);
+  if (const auto control = c1ControlAt(in, 0)) return decodeC1Control(in, *control, keys);
   if (b >= 0x80) return decodeCharacter(in, &keys);
   if (b == '\r' || b == '\n') {
     keys.push_back(kEnter);
@@ -263,19 +311,29 @@ Step decodeAt(std::string_view in, Keys& keys) {
   return {1};
 }
 
-// Inside a string: its bytes are dropped up to its end. An Esc that does not
-// begin ST ends it too, and is decoded with the key it begins: no string
-// holds an Esc, so one cut short gives back the keys behind it at their first
-// Esc. Before another Esc it begins nothing (that one may be the Esc key).
+// Inside a string: its bytes are dropped up to its end, ST in either form
+// (or BEL). An Esc that does not begin ST ends it too, and is decoded with
+// the key it begins: no string holds an Esc, so one cut short gives back the
+// keys behind it at their first Esc. Before another Esc it begins nothing
+// (that one may be the Esc key). Nor does a string hold any other C1
+// control, which ends it in the same way.
 Step skipString(std::string_view in, Skipping skipping) {
   const std::string_view ends =
-      skipping == Skipping::kStringToBelOrSt ? std::string_view("\a\x1b") : "\x1b";
-  const std::size_t end = in.find_first_of(ends);
-  if (end == std::string_view::npos) return {in.size(), false, skipping};
-  if (byteAt(in, end) == kBel) return {end + 1};
-  if (end + 1 == in.size()) return end == 0 ? kNeedMore : Step{end, false, skipping};
-  if (in[end + 1] == '\\') return {end + 2};
-  return {byteAt(in, end + 1) == kEscByte ? end + 1 : end};
+      skipping == Skipping::kStringToBelOrSt ? std::string_view("\a\x1b\xC2") : "\x1b\xC2";
+  for (std::size_t end = in.find_first_of(ends); end != std::string_view::npos;
+       end = in.find_first_of(ends, end + 1)) {
+    if (byteAt(in, end) == kBel) return {end + 1};
+    if (end + 1 == in.size()) return end == 0 ? kNeedMore : Step{end, false, skipping};
+    const std::uint8_t next = byteAt(in, end + 1);
+    if (byteAt(in, end) == kEscByte) {
+      if (next == '\\') return {end + 2};
+      return {next == kEscByte ? end + 1 : end};
+    }
+    if (next == kSt) return {end + 2};
+    if (next >= kFirstC1 && next <= kLastC1) return {end};
+    // 0xC2 before any other byte begins no control: the string goes on.
+  }
+  return {in.size(), false, skipping};
 }
 
 // The rest of an overlong sequence: parameter and intermediate bytes up to

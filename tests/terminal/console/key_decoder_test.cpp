@@ -70,6 +70,10 @@ std::string repeated(const std::string& piece, std::size_t times) {
 
 constexpr int kStringLimit = static_cast<int>(KeyDecoder::kStringTimeout.count());
 
+// A C1 control (U+0080 to U+009F) in its 8-bit form, as a terminal in UTF-8
+// sends it.
+std::string c1(int code) { return {'\xC2', static_cast<char>(code)}; }
+
 TEST(KeyDecoder, CharactersAndControlKeys) {
   expectCases({
       {"aZ 1$~", {'a', 'Z', ' ', '1', '$', '~'}},
@@ -112,6 +116,9 @@ TEST(KeyDecoder, FunctionCursorAndEditingKeys) {
       // With modifiers the plain key.
       {"\x1b[1;5A\x1b[1;2P\x1b[15;2~\x1b[3;5~\x1bO2P", {0, 72, 0, 59, 0, 63, 0, 83, 0, 59}},
       {"\x1bOp\x1bOM", {'0', 13}},  // application keypad
+      // CSI and SS3 in their 8-bit forms, as a terminal in UTF-8 sends them.
+      {c1(0x9B) + "A" + c1(0x9B) + "15~" + c1(0x9B) + "1;5D" + c1(0x8F) + "P" + c1(0x8F) + "p",
+       {0, 72, 0, 63, 0, 75, 0, 59, '0'}},
   });
 }
 
@@ -138,9 +145,13 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
       {"\x1b[I\x1b[O", {}},  // focus
       {"\x1b[12;40R", {}},   // a cursor report, not F3
       {"\x1bOzd", {'d'}},
-      {"\x1b,\x1b\x7f", {}},  // Alt with other keys
-      {"\x1b\xD0\x90", {}},   // Alt with a Cyrillic letter
-      {"\x1b[M !!e", {'e'}},  // X10 mouse
+      {"\x1b,\x1b\x7f", {}},               // Alt with other keys
+      {"\x1b\xD0\x90", {}},                // Alt with a Cyrillic letter
+      {"\x1b" + c1(0x9B) + "A", {0, 72}},  // Alt with a C1 control: the control acts
+      // Lone C1 controls, a stray ST among them; none is Alt+A.
+      {c1(0x80) + c1(0x85) + c1(0x9C) + c1(0x81) + "a", {'a'}},
+      {c1(0x9B) + "?1;2c" + c1(0x9B) + "12;40R", {}},  // reports with the 8-bit CSI
+      {"\x1b[M !!e", {'e'}},                           // X10 mouse
       {"\x1b[<0;12;5M\x1b[<0;12;5m", {}},
       {"\x1b[200~12\x1b[201~", {'1', '2'}},  // paste markers
       {"\x1b[1;\x1b[A", {0, 72}},            // broken by the next sequence
@@ -160,6 +171,9 @@ TEST(KeyDecoder, TimeDecidesBetweenEscAndASequence) {
       {{{"\x1b[", 0}, {"1", 30}, {"5~", 60}}, {0, 63}},  // each byte renews the wait
       {{{"\xD0", 0}, {"\x90", 5}}, {0x80}},
       {{{"\x1b[1;", 0}, {"x", 70}}, {'x'}},  // left unfinished: dropped
+      {{{c1(0x9B), 0}, {"A", 20}}, {0, 72}},
+      {{{c1(0x9B), 0}, {"A", 60}}, {'A'}},
+      {{{c1(0x8F), 0}}, {}},  // no Alt+O: an 8-bit SS3 is no key
       // An overlong sequence split across reads is still dropped whole.
       {{{"\x1b[" + std::string(33, '1'), 0}, {"111111~z", 10}}, {'z'}},
       {{{"\x1b[" + std::string(40, '1') + "~z", 0}}, {'z'}},
@@ -184,6 +198,15 @@ const std::vector<std::string> kControlStrings = {
     "\x1bXa string\x1b\\",               // SOS
     "\x1b_Gi=31;OK\x1b\\",               // APC
     "\x1b^a message\x1b\\",              // PM
+    // The 8-bit forms, as a terminal in UTF-8 sends them; either ST ends
+    // either form.
+    c1(0x9D) + "0;a title\x07",
+    c1(0x9D) + "11;rgb:ffff/ffff/ffff" + c1(0x9C),
+    c1(0x90) + "1$r0;1m" + c1(0x9C),
+    c1(0x98) + "a string" + c1(0x9C),
+    c1(0x9F) + "Gi=31;OK\x1b\\",
+    c1(0x9E) + "a message" + c1(0x9C),
+    "\x1b]0;a title" + c1(0x9C),
 };
 
 TEST(KeyDecoder, ControlStringsAreDroppedHoweverTheyAreSplit) {
@@ -207,10 +230,19 @@ TEST(KeyDecoder, ControlStringsEndOnlyAtTheirTerminator) {
       {"\x1b]\x07z", {'z'}},  // empty
       {"\x1b]2;\xD0\x90\x1b\\\xD0\x90", {0x80}},
       {"a\x1b]0;t\x07\x1bq1", {'a', 0, 16, '1'}},
+      {c1(0x90) + "+q\x07" + "544e" + c1(0x9C) + "z", {'z'}},
+      {c1(0x9D) + "0;12" + c1(0x9C) + "1", {'1'}},  // the digits inside are no keys
+      // A no-break space (C2 A0) is no control.
+      {c1(0x9D) + "2;\xC2\xA0\xD0\x90\x07\xD0\x90", {0x80}},
       // An Esc that does not begin ST ends the string and begins a key.
       {"\x1b]0;cut short\x1b[Az", {0, 72, 'z'}},
       {"\x1b_cut short\x1bqz", {0, 16, 'z'}},
       {"\x1b^cut short\x1b\x1b[A", {0, 72}},  // the first Esc is no Esc key
+      // So does a C1 control other than ST; an Esc ends an 8-bit string too.
+      {c1(0x9D) + "0;cut short" + c1(0x9B) + "Az", {0, 72, 'z'}},
+      {"\x1b]0;cut short" + c1(0x9B) + "Az", {0, 72, 'z'}},
+      {c1(0x9E) + "cut short" + c1(0x85) + "z", {'z'}},
+      {c1(0x9F) + "cut short\x1b[Az", {0, 72, 'z'}},
   });
 }
 
@@ -225,6 +257,8 @@ TEST(KeyDecoder, StringsSplitAcrossReadsWithPauses) {
         {"\x1b", 2 * kStringLimit - 2},
         {"\\z", 3 * kStringLimit - 3}},
        {'z'}},
+      // Split inside the 8-bit introducer and ST.
+      {{{"\xC2", 0}, {std::string("\x9D") + "0;t", 1}, {"itle\xC2", 2}, {"\x9Cz", 3}}, {'z'}},
   });
 }
 
@@ -238,6 +272,10 @@ TEST(KeyDecoder, EscPAndEscXAreAltKeysUnlessAStringFollows) {
       {{{"\x1bp\x1bx", 0}}, {0, 25, 0, 45}},          // lower case opens no string
       {{{"\x1bP", 0}, {"1$r0m\x1b\\z", 10}}, {'z'}},  // a body behind: a DCS
       {{{"\x1bXa", 0}, {"\x1b\\z", 10}}, {'z'}},
+      {{{"\x1bP" + c1(0x9B) + "A", 0}}, {0, 25, 0, 72}},  // a C1 control behind, as an Esc
+      // The 8-bit forms are no keys: they open a string at once.
+      {{{c1(0x90), 0}, {"1$r0m" + c1(0x9C) + "z", 60}}, {'z'}},
+      {{{c1(0x98), 0}, {"a\x1b\\z", 60}}, {'z'}},
   });
 }
 
@@ -249,6 +287,8 @@ TEST(KeyDecoder, LongStringsAndSequencesAreSkippedToTheirEnd) {
       "\x1b[" + std::string(100 * 1024, '1') + "~",
       "\x1b[1" + repeated(";1", 50 * 1024) + "A",  // no Up key however it ends
       "\x1bO" + std::string(100 * 1024, '2') + "P",
+      // No-break spaces, split between their two bytes by the reads.
+      c1(0x9D) + "52;" + repeated("\xC2\xA0", std::size_t{1} << 19) + c1(0x9C),
   };
   for (const std::string& c : cases) {
     const std::string bytes = c + "z\x1b[A";
@@ -266,8 +306,10 @@ TEST(KeyDecoder, AnUnendedStringGivesTheKeyboardBackAfterAPause) {
       {{{"\x1b]0;never ended", 0}, {"ab", kStringLimit - 1}, {"cd", 2 * kStringLimit - 1}},
        {'c', 'd'}},
       {{{"\x1bP1$r", 0}, {"\x1b", 10}, {"z\x1b[A", 10 + kStringLimit}},
-       {'z', 0, 72}},                                  // no Esc key
-      {{{"\x1b]0;t\x1b", 0}, {"\x1b", 60}}, {27}},     // an Esc after the one that ended it
+       {'z', 0, 72}},                               // no Esc key
+      {{{"\x1b]0;t\x1b", 0}, {"\x1b", 60}}, {27}},  // an Esc after the one that ended it
+      // The lead byte that may have begun ST: dropped, not made CSI.
+      {{{c1(0x90) + "1$r", 0}, {"\xC2", 10}, {"\x9Bz\x1b[A", 10 + kStringLimit}}, {'z', 0, 72}},
       {{{overlong, 0}, {"z", kStringLimit - 1}}, {}},  // the final byte
       {{{overlong, 0}, {"z", kStringLimit}}, {'z'}},
   });

@@ -1,0 +1,19 @@
+# Every program of the project is built hardened, with the flags that
+# dpkg-buildflags gives a Debian package (hardening=+all): checked libc
+# calls, stack protector, a position-independent executable, relocations
+# made read-only and bound at start-up. The sanitizer and fuzz presets turn
+# it off: AddressSanitizer checks the calls that _FORTIFY_SOURCE replaces,
+# and sees less through the replacements.
+option(DM_HARDENING "Build hardened programs, as Debian's packages are" ON)
+if(DM_HARDENING)
+  # _FORTIFY_SOURCE works in optimised builds only (glibc warns otherwise);
+  # another level that the compiler may set by itself is replaced.
+  set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+  add_compile_options("$<${optimised}:-U_FORTIFY_SOURCE>" "$<${optimised}:-D_FORTIFY_SOURCE=2>")
+  # -fPIE and not -fPIC for the static libraries too: they are only ever
+  # linked into the programs, and -fPIC would keep calls within them from
+  # being inlined.
+  add_compile_options(-fstack-protector-strong -fPIE)
+  add_link_options(-pie LINKER:-z,relro,-z,now)
+endif()
+
