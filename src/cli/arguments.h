@@ -27,6 +27,8 @@ struct Invocation {
   bool listCommands = false;
   bool listOptions = false;
   bool listFields = false;
+  bool listHeroes = false;
+  bool listLanguages = false;
   std::string command;
   std::vector<std::string> operands;
   // Options of the commands that write.

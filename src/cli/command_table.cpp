@@ -49,6 +49,8 @@ std::vector<OptionSpec> makeOptions() {
       {.name = "--list-commands", .global = true, .hidden = true, .target = &I::listCommands},
       {.name = "--list-options", .global = true, .hidden = true, .target = &I::listOptions},
       {.name = "--list-fields", .global = true, .hidden = true, .target = &I::listFields},
+      {.name = "--list-heroes", .global = true, .hidden = true, .target = &I::listHeroes},
+      {.name = "--list-languages", .global = true, .hidden = true, .target = &I::listLanguages},
   };
 }
 

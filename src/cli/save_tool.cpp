@@ -7,6 +7,7 @@
 #include "core/files/held_signals.h"
 #include "core/files/program_output.h"
 #include "core/rules/hero_fields.h"
+#include "core/text/cp866.h"
 #include "core/text/languages.h"
 
 namespace dm {
@@ -25,7 +26,8 @@ void checkLanguage(const Invocation& invocation) {
 }
 
 // The lists the completion and the tests take: every command, the options a
-// command takes (every one without a command), the fields set takes.
+// command takes (every one without a command), the fields set takes with
+// their keys.
 bool printList(const Invocation& invocation, std::ostream& out) {
   if (invocation.listCommands) {
     for (const Command& command : commands()) out << command.name << '\n';
@@ -36,14 +38,29 @@ bool printList(const Invocation& invocation, std::ostream& out) {
         out << option.name << '\n';
       }
     }
+  } else if (invocation.listLanguages) {
+    for (const Language& language : languages()) out << language.code << '\n';
   } else if (invocation.listFields) {
     for (const HeroField& field : heroFields()) {
-      if (field.role == FieldRole::kEditable) out << field.name << '\n';
+      if (field.role == FieldRole::kEditable) out << field.name << ' ' << field.key << '\n';
     }
   } else {
     return false;
   }
   return true;
+}
+
+// The heroes the menu lists, by number and name, for the completion.
+int listHeroes(const Invocation& invocation, const SaveToolEnvironment& environment,
+               std::ostream& out) {
+  checkLanguage(invocation);
+  ToolRun tool(invocation, environment, out);
+  const int count = listedHeroCount(tool.table());
+  for (int hero = 1; hero <= count; ++hero) {
+    out << hero << ' ' << cp866ToUtf8(tool.table().heroNames[static_cast<std::size_t>(hero - 1)])
+        << '\n';
+  }
+  return 0;
 }
 
 // What the command line asks for, run; throws UsageError for a command line
@@ -54,6 +71,7 @@ int run(const Invocation& invocation, const SaveToolEnvironment& environment, st
     return 0;
   }
   if (printList(invocation, out)) return 0;
+  if (invocation.listHeroes) return listHeroes(invocation, environment, out);
   const Command* command = findCommand(invocation.command);
   if (invocation.help) {
     out << (command != nullptr ? commandHelp(*command) : programHelp());

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # The bash completion of dunmarrow-save, run the way bash runs it at a Tab:
 # command lines split into COMP_WORDS as readline splits them, then the
-# candidates in COMPREPLY compared with the expected ones.
+# candidates in COMPREPLY compared with the expected ones. What the program
+# takes (commands, options, fields, heroes) is asked of the program itself,
+# so that a command or field it gains and the completion misses fails here.
 #
-#   completion_test.sh BASH_COMPLETION COMPLETION_SCRIPT
+#   completion_test.sh BASH_COMPLETION COMPLETION_SCRIPT PROGRAM LANGUAGE_DAT
 set -euo pipefail
-if [ $# -ne 2 ]; then
-  echo "usage: $0 BASH_COMPLETION COMPLETION_SCRIPT" >&2
+if [ $# -ne 4 ]; then
+  echo "usage: $0 BASH_COMPLETION COMPLETION_SCRIPT PROGRAM LANGUAGE_DAT" >&2
   exit 2
 fi
 framework=$1
 script=$2
-for file in "$framework" "$script"; do
+program=$3
+table=$4
+for file in "$framework" "$script" "$program" "$table"; do
   [ -r "$file" ] || { echo "completion test: cannot read $file" >&2; exit 1; }
 done
+# The completion runs the program by the name on the command line.
+PATH=$(dirname "$program"):$PATH
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dunmarrow-completion-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -22,6 +28,7 @@ mkdir -p "$work/saves" "$work/home/games" "$work/my saves" "$work/empty" "$work/
 touch "$work/saves/save0.sav" "$work/saves/save3.sav" "$work/saves/save9.sav" \
       "$work/saves/save1.sav.bak" "$work/saves/notes.txt"
 touch "$work/home/games/save7.sav" "$work/my saves/save2.sav"
+cp "$table" "$work/saves/language.dat"
 
 # bash-completion is written for an interactive shell: neither errexit nor
 # nounset, and compopt only works inside a completion bash started itself.
@@ -77,11 +84,29 @@ candidates() {
   COMP_CWORD=$((${#words[@]} - 1))
   COMPREPLY=()
   options=''
-  _dunmarrow_save
+  _dunmarrow_save dunmarrow-save
   printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' '
 }
 
 failures=0
+# The candidates as bash shows them, when the completion asks not to sort.
+in_order() {
+  local line=$1 want=$2 got
+  local words=()
+  split_line "$line"
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMP_WORDS=("${words[@]}")
+  COMP_CWORD=$((${#words[@]} - 1))
+  COMPREPLY=()
+  options=''
+  _dunmarrow_save dunmarrow-save
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | paste -sd' ')
+  if [ "$got" != "$want" ] || [[ $options != *nosort* ]]; then
+    echo "FAIL: '$line': got '$got' (options:$options), expected '$want' unsorted" >&2
+    failures=$((failures + 1))
+  fi
+}
 expect() {
   local line=$1 want=$2 got
   got=$(candidates "$line")
@@ -91,24 +116,42 @@ expect() {
   fi
 }
 
+# The lists as the program gives them, sorted as candidates() sorts.
+sorted() { LC_ALL=C sort | paste -sd' '; }
+commands=$("$program" --list-commands | sorted)
+fields=$("$program" --list-fields | awk '{print $1 "="}' | sorted)
+[ "$("$program" --list-commands | wc -l)" -ge 7 ] || { echo "FAIL: too few commands" >&2; exit 1; }
+
 cd "$work/saves"
-expect 'dunmarrow-save ' 'diff heroes money set show slots'
+expect 'dunmarrow-save ' "$commands"
 expect 'dunmarrow-save s' 'set show slots'
-expect 'dunmarrow-save --' '--dir --help --json --lang --version'
-expect 'dunmarrow-save --lang ' 'en ru'
-expect 'dunmarrow-save --lang=' 'en ru'
+expect 'dunmarrow-save a' 'apply'
+expect 'dunmarrow-save --' "$("$program" --list-options | sorted)"
+expect 'dunmarrow-save --lang ' "$("$program" --list-languages | sorted)"
+expect 'dunmarrow-save --lang=' "$("$program" --list-languages | sorted)"
+expect 'dunmarrow-save set 1 1 ' "$fields"
 expect 'dunmarrow-save set 1 1 li' 'life='
 expect 'dunmarrow-save set 1 1 s' 'shock-resist= spell-resist= strength='
-# Fields go on after the first, and an option between them changes nothing.
+# Fields go on after the first, and an option between them changes nothing;
+# a field already given, in any of its forms, is not offered again.
 expect 'dunmarrow-save set 1 1 life=5 --dry-run ma' 'magic-points='
+expect 'dunmarrow-save set 1 1 life=5 l' ''
+expect 'dunmarrow-save set 1 1 1=5 l' ''
+expect 'dunmarrow-save set 1 1 spell_resist=5 s' 'shock-resist= strength='
+expect 'dunmarrow-save set 1 1 a=5 d=1 s' 'shock-resist= strength='
 expect 'dunmarrow-save set 1 1 life=5' ''
 expect 'dunmarrow-save set 1 --d' '--dir --dry-run'
-expect 'dunmarrow-save money 1 --' '--backup --dir --dry-run --find --help --json --lang --set --version'
+expect 'dunmarrow-save money 1 --' "$("$program" --list-options money | sorted)"
 expect 'dunmarrow-save money 1 --set ' ''
+# Heroes by number and by the table's names, the numbers in numeric order.
+expect 'dunmarrow-save show 1 R' 'Rowan'
+expect 'dunmarrow-save --lang ru show 1 Р' 'Рован'
+in_order 'dunmarrow-save show 1 ' "$("$program" --list-heroes | awk '{print $1}' | paste -sd' ') $("$program" --list-heroes | awk '{print $2}' | paste -sd' ')"
+in_order 'dunmarrow-save set 3 1' '1 10 11 12 13'
+expect 'dunmarrow-save apply 1 notes' 'notes.txt'
 # Slots of the current folder: files only, save0.sav to save7.sav only.
 expect 'dunmarrow-save heroes ' '1 4 save0.sav save3.sav'
 expect 'dunmarrow-save money save' 'save0.sav save3.sav'
-expect 'dunmarrow-save show 3 1' '1 10 11 12 13'
 expect 'dunmarrow-save heroes 1 ' ''
 # The value of --dir is no command, wherever it stands and however it is written.
 expect 'dunmarrow-save --dir ../empty s' 'set show slots'
@@ -135,6 +178,20 @@ esac
 # bash-completion loads the script by the program's name.
 if [ "$(complete -p dunmarrow-save 2>/dev/null)" != "complete -F _dunmarrow_save dunmarrow-save" ]; then
   echo "FAIL: the script does not register _dunmarrow_save for dunmarrow-save" >&2
+  failures=$((failures + 1))
+fi
+
+# Without bash-completion loaded the completion still works, and says nothing.
+no_framework=$(cd "$work/saves" && env -i PATH="$PATH" bash --norc --noprofile -c '
+  source "$1"
+  compopt() { :; }
+  COMP_WORDS=(dunmarrow-save sh)
+  COMP_CWORD=1
+  _dunmarrow_save dunmarrow-save
+  printf "%s\n" "${COMPREPLY[@]}"
+' bash "$script" 2>&1)
+if [ "$no_framework" != "show" ]; then
+  echo "FAIL: without bash-completion: '$no_framework', expected 'show'" >&2
   failures=$((failures + 1))
 fi
 

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # One built manual page: mandoc finds no warning in it, man renders it
 # without a groff warning and within 80 columns, and it names every command
-# given and every option that the program's help (and each command's help)
-# names, so that the page cannot fall behind the program.
+# the program lists (--list-commands, for a program with commands) and every
+# option that the program's help (and each command's help) names, so that
+# the page cannot fall behind the program.
 #
-#   man_page_test.sh PAGE PROGRAM [COMMAND...]
+#   man_page_test.sh PAGE PROGRAM
 set -euo pipefail
-if [ $# -lt 2 ]; then
-  echo "usage: $0 PAGE PROGRAM [COMMAND...]" >&2
+if [ $# -ne 2 ]; then
+  echo "usage: $0 PAGE PROGRAM" >&2
   exit 2
 fi
 page=$1
 program=$2
-shift 2
+# shellcheck disable=SC2046
+set -- $("$program" --list-commands 2>/dev/null || true)
 name=$(basename "$page")
 [ -r "$page" ] || { echo "$name: cannot read $page" >&2; exit 1; }
 [ -x "$program" ] || { echo "$name: $program is no program" >&2; exit 1; }
