@@ -1,0 +1,59 @@
+#include "core/files/program_output.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "support/fixtures.h"
+
+namespace dm {
+namespace {
+
+TEST(ProgramOutputTest, WhatIsPrintedArrivesShownAndWhole) {
+  test::ScratchDir dir;
+  const int file = ::open("out.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  {
+    ProgramOutput buffer(file);
+    std::ostream out(&buffer);
+    out << "title: \x1b[2J" << '\n';
+    // More than the buffer holds, with a character across every piece.
+    for (int k = 0; k < 40000; ++k) out << "\xe2\x94\x82";
+    out << '\n';
+    EXPECT_EQ(writeFailure(out), "");
+  }
+  ::close(file);
+  const test::Bytes bytes = test::readFile("out.txt");
+  std::string expected = "title: \\u001b[2J\n";
+  for (int k = 0; k < 40000; ++k) expected += "\xe2\x94\x82";
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected + "\n");
+}
+
+TEST(ProgramOutputTest, AWriteThatFailsIsToldWithItsReason) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  ProgramOutput buffer(full);
+  std::ostream out(&buffer);
+  out << "slots\n";
+  EXPECT_EQ(writeFailure(out), "No space left on device");
+  ::close(full);
+
+  // A pipe its reader closed, with SIGPIPE ignored (as some shells leave
+  // it): the reason is the pipe's.
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ::close(pipe[0]);
+  const auto before = std::signal(SIGPIPE, SIG_IGN);
+  ProgramOutput closed(pipe[1]);
+  std::ostream toClosed(&closed);
+  toClosed << "heroes\n";
+  EXPECT_EQ(writeFailure(toClosed), "Broken pipe");
+  std::signal(SIGPIPE, before);
+  ::close(pipe[1]);
+}
+
+}  // namespace
+}  // namespace dm
