@@ -282,6 +282,60 @@ TEST_F(HardeningTest, SigkillLeavesASetWholeOrUndone) {
       static_cast<long long>(runTakes.count()), untouched, whole, left);
 }
 
+// SIGINT, SIGTERM and SIGHUP at random moments of dunmarrow-save set
+// --backup, each write slowed: a write begun is finished and then the
+// program ends with 128 + n; outside a write it ends at once with that
+// status. The save is always wholly as it was or as written, and no
+// temporary of the backup is left.
+TEST_F(HardeningTest, EndingSignalsLetAWriteFinishThenExitWith128PlusN) {
+  const Bytes original = heroSave(4000, {{1, 3000}, {2, 3300}});
+  const std::vector<std::string> set = {
+      test::saveToolPath(), "set", "1", "2", "life=77", "wisdom=88", "experience=5000", "--backup"};
+  const auto delay = 3000us;
+  test::writeFile("save0.sav", original);
+  const auto started = Clock::now();
+  ASSERT_EQ(waitFor(startSlowed(set, delay)), 0);
+  const auto runTakes =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+  const Bytes written = test::readFile("save0.sav");
+  ASSERT_NE(written, original);
+
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<long long> moment(0, runTakes.count() * 3 / 2);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  int finishedThenEnded = 0;
+  int endedBefore = 0;
+  for (int run = 0; run < 60; ++run) {
+    const int signal = signals[run % 3];
+    test::writeFile("save0.sav", original);
+    std::filesystem::remove("save0.sav.bak");
+    const pid_t pid = startSlowed(set, delay);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(pid, signal);
+    const int status = waitFor(pid);
+    SCOPED_TRACE(testing::Message() << "run " << run << ", signal " << signal);
+    const Bytes now = test::readFile("save0.sav");
+    // Only a signal that comes before the program has set up its handlers
+    // may end it by itself, and then nothing is written.
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(now, original) << "ended by the signal itself in the middle of its run";
+      ++endedBefore;
+      continue;
+    }
+    const int code = WEXITSTATUS(status);
+    EXPECT_TRUE(code == 0 || code == 128 + signal) << code;
+    EXPECT_TRUE(now == original || now == written) << "the save is neither";
+    EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+    if (code == 128 + signal && now == written) ++finishedThenEnded;
+    if (code == 128 + signal && now == original) ++endedBefore;
+  }
+  // The moments must have caught the program both in a write and before one.
+  EXPECT_GT(finishedThenEnded, 2);
+  EXPECT_GT(endedBefore, 2);
+  std::printf("60 signals: %d writes finished first, %d runs ended before their write\n",
+              finishedThenEnded, endedBefore);
+}
+
 // When a signal comes, relative to the Enter that writes the hero.
 struct Moment {
   enum Kind { kBeforeEnter, kAfterEnter, kBackAtTheMenu } kind;
