@@ -9,4 +9,8 @@ play=$(mktemp -d "${TMPDIR:-/tmp}/dunmarrow-demo-XXXXXX")
 cp "$top/build/default/demo/"* "$play/"
 echo "Demo saves copied to $play"
 cd "$play"
-exec "$top/build/default/src/programs/dunmarrow-ce"
+# Said again once the editor has ended: its full screen hides the line above.
+status=0
+"$top/build/default/src/programs/dunmarrow-ce" || status=$?
+echo "The demo saves, as the editor left them, are in $play"
+exit "$status"
