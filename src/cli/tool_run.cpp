@@ -11,22 +11,6 @@
 #include "core/text/number_word.h"
 
 namespace dm {
-namespace {
-
-// Capital and small letters alike, ASCII and Cyrillic, in code page 866.
-std::string lowerCp866(std::string text) {
-  for (char& c : text) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 'A' && b <= 'Z') c = static_cast<char>(b + 32);
-    if (b >= 0x80 && b <= 0x8F) c = static_cast<char>(b + 0x20);  // А..П
-    if (b >= 0x90 && b <= 0x9F) c = static_cast<char>(b + 0x50);  // Р..Я
-    if (b == 0xF0) c = static_cast<char>(0xF1);                   // Ё
-  }
-  return text;
-}
-
-}  // namespace
-
 std::string jsonText(const Json& json, int indent) {
   return json.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
@@ -98,7 +82,7 @@ int ToolRun::heroOf(const std::string& argument) {
     const TextTable& names = tableOf(tables(), language);
     for (int hero = 1; wanted && hero <= kHeroes; ++hero) {
       const std::string& name = names.heroNames[static_cast<std::size_t>(hero - 1)];
-      if (!name.empty() && lowerCp866(name) == lowerCp866(*wanted)) return hero;
+      if (!name.empty() && lowerCaseCp866(name) == lowerCaseCp866(*wanted)) return hero;
     }
   }
   throw UsageError("no hero is " + argument + ": give 1 to 13 or a hero's name");

@@ -329,11 +329,37 @@ TEST_F(HardeningTest, EndingSignalsLetAWriteFinishThenExitWith128PlusN) {
     if (code == 128 + signal && now == written) ++finishedThenEnded;
     if (code == 128 + signal && now == original) ++endedBefore;
   }
-  // The moments must have caught the program both in a write and before one.
+  // The moments must have caught the program in its write.
   EXPECT_GT(finishedThenEnded, 2);
-  EXPECT_GT(endedBefore, 2);
   std::printf("60 signals: %d writes finished first, %d runs ended before their write\n",
               finishedThenEnded, endedBefore);
+}
+
+// Outside a write the signal ends the program at once: here while it waits
+// for a document on standard input that never comes.
+TEST_F(HardeningTest, AnEndingSignalOutsideAWriteEndsAtOnceWith128PlusN) {
+  test::writeFile("save0.sav", heroSave(4000, {{1, 3000}}));
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string program = test::saveToolPath();
+    const char* const argv[] = {program.c_str(), "apply", "1", "-", nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ),
+              0);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    std::this_thread::sleep_for(300ms);
+    ::kill(pid, signal);
+    const int status = waitFor(pid);
+    ::close(input[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
+        << signal << ": " << status;
+  }
 }
 
 // When a signal comes, relative to the Enter that writes the hero.

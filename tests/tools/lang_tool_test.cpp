@@ -326,17 +326,6 @@ TEST(LangTool, TheProgramReturnsTheCommandsStatus) {
 
 // ---- The shipped texts -----------------------------------------------------
 
-// Code page 866 text in lower case (ASCII and Russian letters).
-std::string lower(std::string text) {
-  for (char& c : text) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 'A' && b <= 'Z') c = static_cast<char>(b + 32);
-    if (b >= 0x80 && b <= 0x8F) c = static_cast<char>(b + 0x20);  // А..П
-    if (b >= 0x90 && b <= 0x9F) c = static_cast<char>(b + 0x50);  // Р..Я
-  }
-  return text;
-}
-
 TEST(ShippedLanguage, BothTablesCarryTheSameGameData) {
   const LanguageFile tables = shipped();
   EXPECT_EQ(tables.russian.heroCount, 13);
@@ -401,7 +390,7 @@ TEST(ShippedLanguage, EachPromptAsksForTheValueOfItsKeysRow) {
     for (const auto& [label, prompt] : promptOfLabel) {
       const std::string& text = table->parameterPrompts[static_cast<std::size_t>(prompt - 1)];
       const std::string& name = table->parameterLabels[static_cast<std::size_t>(label - 1)];
-      EXPECT_NE(lower(text).find(lower(name)), std::string::npos)
+      EXPECT_NE(lowerCaseCp866(text).find(lowerCaseCp866(name)), std::string::npos)
           << cp866ToUtf8(text) << " / " << cp866ToUtf8(name);
     }
   }

@@ -14,7 +14,6 @@ std::span<Byte> placeBytes(std::span<Byte> block, const HeroBlockPlace& place) {
                        static_cast<std::size_t>(place.width()));
 }
 
-
 std::vector<HeroBlockPlace> placesInFileOrder() {
   std::vector<HeroBlockPlace> places;
   for (const HeroField& field : heroFields()) {
@@ -90,12 +89,13 @@ ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& reco
     if (inside == 0) continue;
     const auto from = now.begin() + place.offset;
     const auto wantedFrom = wanted.begin() + place.offset;
-    ByteChange change{at,
-                      snakeName(*place.field),
-                      {from, from + inside},
-                      {wantedFrom, wantedFrom + inside},
-                      placeValue(*place.field, placeBytes(std::span<const std::uint8_t>(now), place)),
-                      placeValue(*place.field, placeBytes(std::span<const std::uint8_t>(wanted), place))};
+    ByteChange change{
+        at,
+        snakeName(*place.field),
+        {from, from + inside},
+        {wantedFrom, wantedFrom + inside},
+        placeValue(*place.field, placeBytes(std::span<const std::uint8_t>(now), place)),
+        placeValue(*place.field, placeBytes(std::span<const std::uint8_t>(wanted), place))};
     if (change.before != change.after) changes.push_back(std::move(change));
   }
   return changes;

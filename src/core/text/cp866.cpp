@@ -76,4 +76,15 @@ std::optional<std::string> utf8ToCp866(std::string_view utf8) {
   return out;
 }
 
+std::string lowerCaseCp866(std::string text) {
+  for (char& c : text) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b >= 'A' && b <= 'Z') c = static_cast<char>(b + 32);
+    if (b >= 0x80 && b <= 0x8F) c = static_cast<char>(b + 0x20);  // А..П
+    if (b >= 0x90 && b <= 0x9F) c = static_cast<char>(b + 0x50);  // Р..Я
+    if (b == 0xF0) c = static_cast<char>(0xF1);                   // Ё
+  }
+  return text;
+}
+
 }  // namespace dm

@@ -19,6 +19,10 @@ char32_t cp866Glyph(std::uint8_t byte);
 std::optional<std::uint8_t> unicodeToCp866(char32_t ch);
 
 std::string cp866ToUtf8(std::string_view bytes);
+
+// The text with its capital letters small, ASCII and Russian alike, so that
+// names can be compared whatever their case.
+std::string lowerCaseCp866(std::string text);
 // Empty when the text is no valid UTF-8 or holds a character code page 866
 // lacks.
 std::optional<std::string> utf8ToCp866(std::string_view utf8);
