@@ -134,7 +134,8 @@ money --set does. Everything is checked before the first byte is written.
        .help = R"(The bytes in which the two files differ, each named by the hero and field or
 as the balance where FILE_A's layout puts one there, else as unknown. Exit
 status 0 when the files are equal, 1 when they differ, 2 for trouble.
-)"},
+)",
+       .troubleStatus = 2},
   };
 }
 

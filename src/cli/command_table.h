@@ -49,6 +49,9 @@ struct Command {
   // Rules of its own beyond operands and options; throws UsageError.
   void (*check)(const Invocation&) = nullptr;
   std::string_view help{};  // the paragraphs of its help, below the usage line
+  // The exit status of a run that went wrong: 1, or 2 where 1 says
+  // something else (diff: the files differ).
+  int troubleStatus = 1;
 };
 
 const std::vector<Command>& commands();

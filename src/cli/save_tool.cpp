@@ -92,8 +92,10 @@ int run(const Invocation& invocation, const SaveToolEnvironment& environment, st
 int runSaveTool(std::span<const std::string> args, const SaveToolEnvironment& environment,
                 std::ostream& out, std::ostream& err) {
   Invocation invocation;
-  // diff keeps 1 for "the files differ", as cmp does.
-  const auto trouble = [&] { return invocation.command == "diff" ? 2 : 1; };
+  const auto trouble = [&] {
+    const Command* command = findCommand(invocation.command);
+    return command != nullptr ? command->troubleStatus : 1;
+  };
   int status = 0;
   try {
     invocation = parseInvocation(args);

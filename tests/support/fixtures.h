@@ -13,6 +13,7 @@
 #include "core/files/whole_file.h"
 #include "core/savefile/slot_catalogue.h"
 #include "core/text/language_file.h"
+#include "core/text/languages.h"
 #include "core/text/text_table.h"
 
 namespace dm::test {
@@ -84,7 +85,7 @@ inline FieldPlace englishField(std::string_view key, std::size_t element = 1) {
   const TextTable table;
   for (const auto& field : textTableLayout(table)) {
     if (field.key != key) continue;
-    return {kTextTableSize + field.offset + (element - 1) * field.elementSize(),
+    return {languageOfCode("en")->fileOffset + field.offset + (element - 1) * field.elementSize(),
             field.elementSize()};
   }
   throw std::invalid_argument("no field " + std::string(key));

@@ -20,11 +20,10 @@ namespace {
 // An export of thirteen heroes takes a few kilobytes.
 constexpr std::size_t kMostInput = std::size_t{16} << 20;
 
-// What an export holds besides the values: told by the commands, passed
-// over by apply.
-constexpr std::array<std::string_view, 11> kDescriptive = {
-    "slot",  "file",       "name",         "found",    "position", "base",
-    "level", "next_level", "skill_points", "found_by", "dry_run"};
+// What an export holds besides the values, told by the commands and passed
+// over by apply; the values the level rule derives are passed over too.
+constexpr std::array<std::string_view, 8> kDescriptive = {
+    "slot", "file", "name", "found", "position", "base", "found_by", "dry_run"};
 
 using FieldValue = std::pair<const HeroField*, std::int64_t>;
 
@@ -39,7 +38,11 @@ struct Document {
 };
 
 bool isDescriptive(const std::string& key) {
-  return std::find(kDescriptive.begin(), kDescriptive.end(), key) != kDescriptive.end();
+  if (std::find(kDescriptive.begin(), kDescriptive.end(), key) != kDescriptive.end()) return true;
+  std::string dashed = key;
+  std::replace(dashed.begin(), dashed.end(), '_', '-');
+  const HeroField* field = heroFieldNamed(dashed);
+  return field != nullptr && field->role == FieldRole::kDerived && snakeName(*field) == key;
 }
 
 // A whole number of the JSON within [min, max].
