@@ -1,11 +1,14 @@
 // dunmarrow-demo LANGUAGE_DAT OUTDIR: a folder to try the editor in, with
 // the language file and the demo saves made from its game data.
+#include <unistd.h>
+
 #include <exception>
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 #include <span>
 #include <vector>
 
+#include "core/files/program_output.h"
 #include "core/files/whole_file.h"
 #include "core/text/language_file.h"
 #include "core/text/languages.h"
@@ -13,7 +16,8 @@
 
 namespace {
 
-int run(const std::filesystem::path& language, const std::filesystem::path& folder) {
+int run(const std::filesystem::path& language, const std::filesystem::path& folder,
+        std::ostream& err) {
   const std::vector<std::uint8_t> bytes = dm::readWholeFile(language.string());
   if (bytes.size() < dm::kLanguageFileSize) {
     throw std::runtime_error(language.string() + " is shorter than a language file");
@@ -22,8 +26,8 @@ int run(const std::filesystem::path& language, const std::filesystem::path& fold
       std::span<const std::uint8_t, dm::kLanguageFileSize>(bytes.data(), dm::kLanguageFileSize));
   const auto differences = dm::gameDataDifferences(tables);
   if (!differences.empty()) {
-    for (const auto& line : differences) std::cerr << "dunmarrow-demo: " << line << "\n";
-    std::cerr << "dunmarrow-demo: the demo saves need the same game data in both tables\n";
+    for (const auto& line : differences) err << "dunmarrow-demo: " << line << "\n";
+    err << "dunmarrow-demo: the demo saves need the same game data in both tables\n";
     return 1;
   }
   // Both tables hold the same game data (checked above): the first language's makes them.
@@ -38,14 +42,16 @@ int run(const std::filesystem::path& language, const std::filesystem::path& fold
 }  // namespace
 
 int main(int argc, char** argv) {
+  dm::ProgramOutput errBuffer(STDERR_FILENO);
+  std::ostream err(&errBuffer);
   if (argc != 3) {
-    std::cerr << "usage: dunmarrow-demo language.dat OUTDIR\n";
+    err << "usage: dunmarrow-demo language.dat OUTDIR\n";
     return 2;
   }
   try {
-    return run(argv[1], argv[2]);
+    return run(argv[1], argv[2], err);
   } catch (const std::exception& error) {
-    std::cerr << "dunmarrow-demo: " << error.what() << "\n";
+    err << "dunmarrow-demo: " << error.what() << "\n";
     return 1;
   }
 }
