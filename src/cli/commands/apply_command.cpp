@@ -59,15 +59,22 @@ std::int64_t wholeNumber(const Json& value, const std::string& what, std::int64_
   return value.get<std::int64_t>();
 }
 
+// "hero 2: unknown field luck"
+UsageError heroError(const std::string& hero, std::string_view what, std::string_view detail = {}) {
+  std::string message = hero;
+  message.append(": ").append(what).append(detail);
+  return UsageError(message);
+}
+
 std::vector<FieldValue> valuesOf(const Json& values, const std::string& hero) {
-  if (!values.is_object()) throw UsageError(hero + ": values is no object");
+  if (!values.is_object()) throw heroError(hero, "values is no object");
   std::vector<FieldValue> out;
   for (const auto& [key, value] : values.items()) {
     const HeroField* field = findHeroField(key);
-    if (field == nullptr) throw UsageError(hero + ": unknown field " + key);
+    if (field == nullptr) throw heroError(hero, "unknown field ", key);
     const bool twice = std::any_of(out.begin(), out.end(),
                                    [&](const FieldValue& given) { return given.first == field; });
-    if (twice) throw UsageError(hero + ": " + std::string(field->name) + " is given twice");
+    if (twice) throw heroError(hero, field->name, " is given twice");
     out.emplace_back(field, wholeNumber(value, hero + ": " + key, field->min, field->max));
   }
   // Set in the order of the editor's keys, whatever the document's order.
@@ -87,7 +94,7 @@ HeroValues heroOf(const Json& hero) {
       // A hero not found has none; one whose values are null is left alone.
       if (!value.is_null()) out.values = valuesOf(value, name);
     } else if (key != "hero" && key != "balance" && key != "heroes" && !isDescriptive(key)) {
-      throw UsageError(name + ": unknown key " + key);
+      throw heroError(name, "unknown key ", key);
     }
   }
   return out;

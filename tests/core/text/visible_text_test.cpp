@@ -14,7 +14,7 @@ TEST(VisibleTextTest, ControlsAndBrokenBytesAreShownNotActedOn) {
   } cases[] = {
       {"plain text\n", "plain text\n"},
       {"\x1b]2;title\a\x1b[2J", "\\u001b]2;title\\u0007\\u001b[2J"},
-      {"tab\tcr\r\0nul", "tab\\u0009cr\\u000d"},
+      {"tab\tcr\r", "tab\\u0009cr\\u000d"},
       {std::string("a\0b", 3), "a\\u0000b"},
       {"del\x7f", "del\\u007f"},
       {"\xc2\x9b"
