@@ -27,7 +27,7 @@ std::vector<OptionSpec> makeOptions() {
        .global = true,
        .target = &I::json},
       {.name = "--dry-run",
-       .help = "show what set or money --set would change, write nothing",
+       .help = "show what the command would change, write nothing",
        .target = &I::dryRun},
       {.name = "--backup",
        .help = "copy the save to SAVE.bak before writing it",

@@ -1,5 +1,7 @@
 #include "cli/save_tool_help.h"
 
+#include <vector>
+
 #include "core/rules/hero_fields.h"
 #include "core/text/languages.h"
 
@@ -18,9 +20,11 @@ dunmarrow-ce: the same searches, the same bytes.
 )";
 
 constexpr std::string_view kExitStatus =
-    R"(Exit status: 0 done; 1 a file cannot be read or written; 2 a usage error
-(unknown command, field or option, a value out of range, a hero or money
-field the save does not hold). diff: 0 equal, 1 different, 2 trouble.
+    R"(Exit status: 0 done; 1 a file cannot be read or written, the output
+included; 2 a usage error (unknown command, field or option, a value out of
+range, a hero or money field the save does not hold); 128 + n after the
+signal n (SIGINT, SIGTERM, SIGHUP, SIGQUIT), which waits for a write begun to
+end. diff: 0 equal, 1 different, 2 trouble.
 )";
 
 // "--lang en|ru", "--dir DIR", "--json".
@@ -56,6 +60,22 @@ std::string globalUsage() {
     if (option.global && !option.valueName.empty()) usage += "[" + optionWithValue(option) + "] ";
   }
   return usage + "[--json]";
+}
+
+// "set, money and apply can write ...", from the commands that write.
+std::string writersParagraph() {
+  std::vector<std::string_view> names;
+  for (const Command& command : commands()) {
+    if (command.writes) names.push_back(command.name);
+  }
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    text.append(k == 0 ? "" : k + 1 == names.size() ? " and " : ", ").append(names[k]);
+  }
+  return wrapped(text +
+                     " can write the save: each hero in one write, the balance in another; "
+                     "--backup copies the save first, --dry-run writes nothing.",
+                 0, 0);
 }
 
 std::string fieldsParagraph() {
@@ -109,7 +129,7 @@ std::string programHelp() {
   for (const Command& command : commands()) {
     for (const CommandForm& form : command.forms) text += formLine(command, form);
   }
-  text += "\n" + fieldsParagraph() + "\n";
+  text += "\n" + fieldsParagraph() + "\n" + writersParagraph() + "\n";
   for (const OptionSpec& option : optionSpecs()) {
     if (!option.hidden) text += optionLine(option);
   }
