@@ -60,10 +60,15 @@ std::int64_t wholeNumber(const Json& value, const std::string& what, std::int64_
 }
 
 // "hero 2: unknown field luck"
+std::string aboutHero(const std::string& hero, std::string_view what,
+                      std::string_view detail = {}) {
+  std::string text = hero;
+  text.append(": ").append(what).append(detail);
+  return text;
+}
+
 UsageError heroError(const std::string& hero, std::string_view what, std::string_view detail = {}) {
-  std::string message = hero;
-  message.append(": ").append(what).append(detail);
-  return UsageError(message);
+  return UsageError(aboutHero(hero, what, detail));
 }
 
 std::vector<FieldValue> valuesOf(const Json& values, const std::string& hero) {
@@ -75,7 +80,7 @@ std::vector<FieldValue> valuesOf(const Json& values, const std::string& hero) {
     const bool twice = std::any_of(out.begin(), out.end(),
                                    [&](const FieldValue& given) { return given.first == field; });
     if (twice) throw heroError(hero, field->name, " is given twice");
-    out.emplace_back(field, wholeNumber(value, hero + ": " + key, field->min, field->max));
+    out.emplace_back(field, wholeNumber(value, aboutHero(hero, key), field->min, field->max));
   }
   // Set in the order of the editor's keys, whatever the document's order.
   const auto place = [](const FieldValue& v) { return v.first - heroFields().data(); };
