@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/savefile/chosen_save.h"
+#include "core/savefile/held_save.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/hero_locator.h"
 #include "core/savefile/money_locator.h"
@@ -213,7 +213,7 @@ class Run {
     DM_FUZZ_CHECK(read == test::referenceReadHero(model_, base, talent));
 
     // Unchanged: nothing changes but the talent's two places, once granted.
-    ChosenSave save(files_, kSave);
+    HeldSave save(files_, kSave);
     const ChangeList unchanged = writeHero(save, base, read);
     const Bytes after = readFile(path_);
     DM_FUZZ_CHECK(after.size() == model_.size());
@@ -253,7 +253,7 @@ class Run {
   void newBalance(const Op& op) {
     if (!m_.field.found()) return;
     const auto balance = static_cast<std::int32_t>(op.y);
-    ChosenSave save(files_, kSave);
+    HeldSave save(files_, kSave);
     writeBalance(save, m_.field.position(), balance);
     putReferenceLow(model_, t_.positions[14], balance, 4);
     DM_FUZZ_CHECK(readFile(path_) == model_);

@@ -22,7 +22,7 @@ std::string valueOf(std::span<const std::string> args, std::size_t& k, std::stri
   return args[++k];
 }
 
-void take(const OptionSpec& option, std::span<const std::string> args, std::size_t& k,
+void take(const CommandOption& option, std::span<const std::string> args, std::size_t& k,
           Invocation& out) {
   const std::string_view given = optionName(args[k]);
   if (option.valueName.empty() && given.size() != args[k].size()) {
@@ -51,7 +51,7 @@ Invocation parseInvocation(std::span<const std::string> args) {
     if (!onlyOperands && arg == "--") {
       onlyOperands = true;
     } else if (!onlyOperands && arg.size() > 1 && arg[0] == '-') {
-      const OptionSpec* option = findOption(optionName(arg));
+      const CommandOption* option = findOption(optionName(arg));
       if (option == nullptr) throw UsageError("unknown option " + arg);
       take(*option, args, k, out);
     } else if (out.command.empty()) {

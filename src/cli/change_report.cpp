@@ -34,7 +34,7 @@ Json changesJson(const ChangeList& changes) {
   return list;
 }
 
-void printChanges(std::ostream& out, const ChosenSave& save, const std::string& subject,
+void printChanges(std::ostream& out, const HeldSave& save, const std::string& subject,
                   const ChangeList& changes, bool dryRun) {
   const std::size_t bytes = changedByteCount(changes);
   out << save.path() << ": " << subject << ": ";
@@ -52,11 +52,11 @@ void printChanges(std::ostream& out, const ChosenSave& save, const std::string& 
   columns.print(out);
 }
 
-Json backupJson(const ChosenSave& save) {
+Json backupJson(const HeldSave& save) {
   return save.backupPath().empty() ? Json(nullptr) : Json(save.backupPath());
 }
 
-void reportChanges(ToolRun& run, int slot, const ChosenSave& save, const std::string& subject,
+void reportChanges(ToolRun& run, int slot, const HeldSave& save, const std::string& subject,
                    const ChangeList& changes, const Json& about) {
   const bool dryRun = run.invocation().dryRun;
   if (run.json()) {

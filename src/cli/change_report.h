@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/tool_run.h"
-#include "core/savefile/chosen_save.h"
+#include "core/savefile/held_save.h"
 
 namespace dm {
 
@@ -24,15 +24,15 @@ std::string changeText(std::int64_t before, std::int64_t after,
 Json changesJson(const ChangeList& changes);
 
 // "save0.sav: hero 1 Rowan: 2 bytes changed" and the table of places.
-void printChanges(std::ostream& out, const ChosenSave& save, const std::string& subject,
+void printChanges(std::ostream& out, const HeldSave& save, const std::string& subject,
                   const ChangeList& changes, bool dryRun);
 
 // The backup this run made, or null.
-Json backupJson(const ChosenSave& save);
+Json backupJson(const HeldSave& save);
 
 // One command's changes to one subject: the text, or a document of the
 // slot, about (the hero, the balance), dry_run, changes and backup.
-void reportChanges(ToolRun& run, int slot, const ChosenSave& save, const std::string& subject,
+void reportChanges(ToolRun& run, int slot, const HeldSave& save, const std::string& subject,
                    const ChangeList& changes, const Json& about);
 
 }  // namespace dm

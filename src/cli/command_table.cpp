@@ -9,7 +9,7 @@ namespace {
 
 using I = Invocation;
 
-std::vector<OptionSpec> makeOptions() {
+std::vector<CommandOption> makeOptions() {
   return {
       {.name = "--dir",
        .valueName = "DIR",
@@ -148,7 +148,7 @@ std::string operandCount(const Command& command) {
 }
 
 // "set and money": the commands that take an option.
-std::string commandsTaking(const OptionSpec& option) {
+std::string commandsTaking(const CommandOption& option) {
   std::vector<std::string_view> names;
   for (const Command& command : commands()) {
     if (takesOption(command, option)) names.push_back(command.name);
@@ -168,8 +168,8 @@ const std::vector<Command>& commands() {
   return all;
 }
 
-const std::vector<OptionSpec>& optionSpecs() {
-  static const std::vector<OptionSpec> all = makeOptions();
+const std::vector<CommandOption>& commandOptions() {
+  static const std::vector<CommandOption> all = makeOptions();
   return all;
 }
 
@@ -180,15 +180,15 @@ const Command* findCommand(std::string_view name) {
   return found == all.end() ? nullptr : &*found;
 }
 
-const OptionSpec* findOption(std::string_view name) {
-  const auto& all = optionSpecs();
-  const auto found = std::find_if(all.begin(), all.end(), [&](const OptionSpec& o) {
+const CommandOption* findOption(std::string_view name) {
+  const auto& all = commandOptions();
+  const auto found = std::find_if(all.begin(), all.end(), [&](const CommandOption& o) {
     return o.name == name || (!o.shortName.empty() && o.shortName == name);
   });
   return found == all.end() ? nullptr : &*found;
 }
 
-bool takesOption(const Command& command, const OptionSpec& option) {
+bool takesOption(const Command& command, const CommandOption& option) {
   return option.global || std::find(command.options.begin(), command.options.end(), option.name) !=
                               command.options.end();
 }
@@ -200,7 +200,7 @@ void checkInvocation(const Invocation& invocation, const Command& command) {
                      std::to_string(count));
   }
   for (const std::string& given : invocation.optionsGiven) {
-    const OptionSpec& option = *findOption(given);
+    const CommandOption& option = *findOption(given);
     if (!takesOption(command, option)) {
       throw UsageError(std::string(command.name) + " does not take " + std::string(option.name) +
                        " (an option of " + commandsTaking(option) + ")");

@@ -16,7 +16,7 @@ namespace dm {
 
 class ToolRun;
 
-struct OptionSpec {
+struct CommandOption {
   std::string_view name{};       // "--dir"
   std::string_view shortName{};  // "-h"; empty for none
   std::string_view valueName{};  // "DIR"; empty for a flag
@@ -55,12 +55,12 @@ struct Command {
 };
 
 const std::vector<Command>& commands();
-const std::vector<OptionSpec>& optionSpecs();
+const std::vector<CommandOption>& commandOptions();
 
 const Command* findCommand(std::string_view name);
 // An option by its name or short name; nullptr for none.
-const OptionSpec* findOption(std::string_view name);
-bool takesOption(const Command& command, const OptionSpec& option);
+const CommandOption* findOption(std::string_view name);
+bool takesOption(const Command& command, const CommandOption& option);
 
 // Refuses what the command does not take: the wrong number of operands,
 // another command's options, its own rules. Throws UsageError.

@@ -33,7 +33,7 @@ bool printList(const Invocation& invocation, std::ostream& out) {
     for (const Command& command : commands()) out << command.name << '\n';
   } else if (invocation.listOptions) {
     const Command* command = findCommand(invocation.command);
-    for (const OptionSpec& option : optionSpecs()) {
+    for (const CommandOption& option : commandOptions()) {
       if (!option.hidden && (command == nullptr || takesOption(*command, option))) {
         out << option.name << '\n';
       }

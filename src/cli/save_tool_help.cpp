@@ -28,7 +28,7 @@ end. diff: 0 equal, 1 different, 2 trouble.
 )";
 
 // "--lang en|ru", "--dir DIR", "--json".
-std::string optionWithValue(const OptionSpec& option) {
+std::string optionWithValue(const CommandOption& option) {
   std::string text(option.name);
   if (option.name == "--lang") return text + " " + languageCodes("|");  // the codes, not LANG
   if (!option.valueName.empty()) text += " " + std::string(option.valueName);
@@ -50,13 +50,13 @@ std::string formLine(const Command& command, const CommandForm& form) {
 }
 
 // "  --dir DIR       the folder ...", wrapped under the text.
-std::string optionLine(const OptionSpec& option) {
+std::string optionLine(const CommandOption& option) {
   return besideOrBelow("  " + optionWithValue(option), option.help, kOptionHelpIndent);
 }
 
 std::string globalUsage() {
   std::string usage;
-  for (const OptionSpec& option : optionSpecs()) {
+  for (const CommandOption& option : commandOptions()) {
     if (option.global && !option.valueName.empty()) usage += "[" + optionWithValue(option) + "] ";
   }
   return usage + "[--json]";
@@ -130,7 +130,7 @@ std::string programHelp() {
     for (const CommandForm& form : command.forms) text += formLine(command, form);
   }
   text += "\n" + fieldsParagraph() + "\n" + writersParagraph() + "\n";
-  for (const OptionSpec& option : optionSpecs()) {
+  for (const CommandOption& option : commandOptions()) {
     if (!option.hidden) text += optionLine(option);
   }
   return text + "\n" + std::string(kExitStatus);

@@ -88,8 +88,8 @@ int ToolRun::heroOf(const std::string& argument) {
   throw UsageError("no hero is " + argument + ": give 1 to 13 or a hero's name");
 }
 
-std::unique_ptr<ChosenSave> ToolRun::take(int slot, LockKind lock) {
-  return std::make_unique<ChosenSave>(files(), slotPath(slot), lock);
+std::unique_ptr<HeldSave> ToolRun::take(int slot, LockKind lock) {
+  return std::make_unique<HeldSave>(environment_.files, slotPath(slot), lock);
 }
 
 Json ToolRun::slotJson(int slot) { return {{"slot", slot}, {"file", slotPath(slot)}}; }

@@ -12,7 +12,7 @@
 #include "cli/arguments.h"
 #include "cli/save_tool.h"
 #include "core/files/held_signals.h"
-#include "core/savefile/chosen_save.h"
+#include "core/savefile/held_save.h"
 #include "core/text/language_file.h"
 #include "core/text/text_table.h"
 
@@ -29,7 +29,9 @@ class ToolRun {
   const std::string& operand(std::size_t k) const { return invocation_.operands[k]; }
   bool json() const { return invocation_.json; }
   std::ostream& out() { return out_; }
-  FileSystem& files() const { return environment_.files; }
+  // What the commands read through: every file opened for reading only. The
+  // save they write is held by take(), which writes through the real files.
+  FileSystem& files() { return reading_; }
 
   // Both tables of the language.dat the lookup finds, and the one of the
   // language asked for; loaded once, after the folder of the saves is known.
@@ -48,7 +50,7 @@ class ToolRun {
   // A hero number 1 to 13, or a hero's name in any case, in any language.
   int heroOf(const std::string& argument);
   // The slot's save, held as the editor holds it.
-  std::unique_ptr<ChosenSave> take(int slot, LockKind lock);
+  std::unique_ptr<HeldSave> take(int slot, LockKind lock);
 
   // What a write of the save changed, with the ending signals held off
   // until it is done (core/files/held_signals.h).
@@ -67,6 +69,7 @@ class ToolRun {
   const Invocation& invocation_;
   const SaveToolEnvironment& environment_;
   std::ostream& out_;
+  ReadingFileSystem reading_{environment_.files};
   std::string folder_;
   std::optional<LanguageFile> tables_;
 };

@@ -14,7 +14,7 @@
 #include "cli/command_table.h"
 #include "cli/save_tool_runs.h"
 #include "core/files/program_output.h"
-#include "core/savefile/chosen_save.h"
+#include "core/savefile/held_save.h"
 #include "core/savefile/save_slots.h"
 #include "core/text/utf8.h"
 #include "support/editor_command.h"
@@ -348,7 +348,7 @@ TEST_F(SaveToolTest, BrokenSavesAreReportedWithTheirReason) {
 
 TEST_F(SaveToolTest, ASaveTheEditorHoldsIsNotTouched) {
   const Bytes original = test::readFile("save0.sav");
-  ChosenSave editor(posixFileSystem(), "save0.sav");
+  HeldSave editor(posixFileSystem(), "save0.sav");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"set", "1", "1", "life=5"},
         std::vector<std::string>{"show", "1", "1"}, std::vector<std::string>{"money", "1"}}) {
@@ -551,6 +551,58 @@ TEST_F(SaveToolTest, TextOutputAndHelpFitEightyColumns) {
       EXPECT_LE(utf8Length(line), 80u) << testing::PrintToString(args) << "\n" << line;
     }
   }
+}
+
+}  // namespace
+}  // namespace dm
+
+namespace dm {
+namespace {
+
+// A save the user may read but not write: every opening for writing is
+// refused, as the system refuses it for a file of mode 0444.
+class ReadableOnly final : public FileSystem {
+ public:
+  bool isRegularFile(const std::string& path) override { return real().isRegularFile(path); }
+  bool exists(const std::string& path) override { return real().exists(path); }
+  std::unique_ptr<OpenFile> open(const std::string& path, Access access) override {
+    if (access == Access::kReadWrite) throw systemFileError(path, "open", EACCES);
+    return real().open(path, access);
+  }
+  std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& made) override {
+    return real().createBeside(path, made);
+  }
+  std::vector<std::string> namesIn(const std::string& folder) override {
+    return real().namesIn(folder);
+  }
+  void rename(const std::string& from, const std::string& to) override { real().rename(from, to); }
+  void remove(const std::string& path) override { real().remove(path); }
+  void syncFolderOf(const std::string& path) override { real().syncFolderOf(path); }
+
+ private:
+  static FileSystem& real() { return posixFileSystem(); }
+};
+
+TEST_F(SaveToolTest, WhatOnlyReadsNeedsNoRightToWrite) {
+  ReadableOnly files;
+  const auto run = [&](const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runSaveTool(args, SaveToolEnvironment{files, DataPlaces{}}, out, err);
+    return std::make_pair(status, err.str());
+  };
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"slots"},
+                                               {"heroes", "1"},
+                                               {"show", "1", "2"},
+                                               {"money", "1"},
+                                               {"diff", "save0.sav", "save1.sav"},
+                                               {"set", "1", "2", "life=5", "--dry-run"}}) {
+    const auto [status, err] = run(args);
+    EXPECT_EQ(status, args[0] == "diff" ? 1 : 0) << args[0] << ": " << err;
+  }
+  const auto [status, err] = run({"set", "1", "2", "life=5"});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.find("cannot open save0.sav: Permission denied"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -60,11 +60,11 @@ void printHeroes(std::ostream& out, const HeroTable& table) {
 }
 
 void printHero(std::ostream& out, const HeroReport& report, const std::string& path) {
-  out << path << ": hero " << report.hero << " " << report.name << ", key at "
-      << report.position.position() << ", block at " << report.base << '\n';
+  out << path << ": " << heroSubject(report) << ", key at " << report.position.position()
+      << ", block at " << report.base << '\n';
   Columns columns({"FIELD", "VALUE"});
   for (const HeroField* field : reportedFields()) {
-    columns.add({std::string(field->name), std::to_string(reportedValue(*report.session, *field))});
+    columns.add({snakeName(*field), std::to_string(reportedValue(*report.session, *field))});
   }
   columns.print(out);
 }

@@ -22,7 +22,7 @@ std::optional<std::int32_t> balanceArgument(const std::optional<std::string>& te
 
 // The marker scan, and when it finds nothing and a balance is given, the
 // search by that value from where the scan ended; as the editor searches.
-std::string locateMoney(ToolRun& run, SaveSearches& searches, const ChosenSave& save,
+std::string locateMoney(ToolRun& run, SaveSearches& searches, const HeldSave& save,
                         std::optional<std::int32_t> typedBalance, MoneyState& money) {
   NoProgress quiet;
   if (findMoneyMarker(run.files(), save.path(), run.table(), searches.search(), money, quiet)) {
@@ -41,7 +41,7 @@ std::string locateMoney(ToolRun& run, SaveSearches& searches, const ChosenSave& 
   return "value";
 }
 
-void printBalance(ToolRun& run, int slot, const ChosenSave& save, const MoneyState& money,
+void printBalance(ToolRun& run, int slot, const HeldSave& save, const MoneyState& money,
                   const Json& about, const std::string& foundBy) {
   if (run.json()) {
     Json document = run.slotJson(slot);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <span>
 #include <string>
 #include <vector>
@@ -87,6 +88,37 @@ class FileSystem {
   virtual void remove(const std::string& path) = 0;
   // Puts the folder that holds path on the disk, a rename in it included.
   virtual void syncFolderOf(const std::string& path) = 0;
+};
+
+// Another file system with every file opened for reading only, whatever is
+// asked: for what a run only reads, so that a save one may read but not
+// write (a copy of the examples) can be searched and read. It creates,
+// renames and removes nothing.
+class ReadingFileSystem final : public FileSystem {
+ public:
+  explicit ReadingFileSystem(FileSystem& files) : files_(files) {}
+
+  bool isRegularFile(const std::string& path) override { return files_.isRegularFile(path); }
+  bool exists(const std::string& path) override { return files_.exists(path); }
+  std::unique_ptr<OpenFile> open(const std::string& path, Access) override {
+    return files_.open(path, Access::kReadOnly);
+  }
+  std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string&) override {
+    throw refused(path);
+  }
+  std::vector<std::string> namesIn(const std::string& folder) override {
+    return files_.namesIn(folder);
+  }
+  void rename(const std::string&, const std::string& to) override { throw refused(to); }
+  void remove(const std::string& path) override { throw refused(path); }
+  void syncFolderOf(const std::string&) override {}
+
+ private:
+  static std::logic_error refused(const std::string& path) {
+    return std::logic_error("a run that only reads would change " + path);
+  }
+
+  FileSystem& files_;
 };
 
 // The real file system. The calls that a signal cuts short are tried again;

@@ -101,7 +101,7 @@ ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& reco
   return changes;
 }
 
-ChangeList writeHero(ChosenSave& save, std::int64_t base, const HeroRecord& record) {
+ChangeList writeHero(HeldSave& save, std::int64_t base, const HeroRecord& record) {
   ChangeList changes = heroChanges(save.heldFile(), base, record);
   save.write(changes);
   return changes;

@@ -12,7 +12,7 @@
 #include "core/files/file_system.h"
 #include "core/rules/hero_fields.h"
 #include "core/rules/hero_record.h"
-#include "core/savefile/chosen_save.h"
+#include "core/savefile/held_save.h"
 
 namespace dm {
 
@@ -54,8 +54,8 @@ HeroRecord readHero(FileSystem& files, const std::string& savePath, std::int64_t
 ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& record);
 
 // Writes the record into the block at base: the bytes of the places it
-// changes, in one write call (ChosenSave::write), nothing past the end of
+// changes, in one write call (HeldSave::write), nothing past the end of
 // the file. Returns what changed, place by place.
-ChangeList writeHero(ChosenSave& save, std::int64_t base, const HeroRecord& record);
+ChangeList writeHero(HeldSave& save, std::int64_t base, const HeroRecord& record);
 
 }  // namespace dm

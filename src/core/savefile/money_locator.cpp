@@ -104,7 +104,7 @@ ChangeList balanceChanges(OpenFile& file, std::int64_t position, std::int32_t ba
   return {change};
 }
 
-ChangeList writeBalance(ChosenSave& save, std::int64_t position, std::int32_t balance) {
+ChangeList writeBalance(HeldSave& save, std::int64_t position, std::int32_t balance) {
   ChangeList changes = balanceChanges(save.heldFile(), position, balance);
   save.write(changes);
   return changes;

@@ -9,7 +9,7 @@
 
 #include "core/files/file_system.h"
 #include "core/savefile/byte_search.h"
-#include "core/savefile/chosen_save.h"
+#include "core/savefile/held_save.h"
 #include "core/savefile/money_state.h"
 #include "core/savefile/search_progress.h"
 #include "core/savefile/search_state.h"
@@ -50,7 +50,7 @@ ChangeList balanceChanges(OpenFile& file, std::int64_t position, std::int32_t ba
 
 // Writes balance as the four bytes of the money field at position, dropping
 // those past the end of the file. Returns what changed.
-ChangeList writeBalance(ChosenSave& save, std::int64_t position, std::int32_t balance);
+ChangeList writeBalance(HeldSave& save, std::int64_t position, std::int32_t balance);
 
 // The balance as the save stores it: four bytes, little-endian.
 std::array<std::uint8_t, 4> encodeBalance(std::int32_t balance);

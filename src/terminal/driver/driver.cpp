@@ -70,7 +70,7 @@ bool saveScreen(Console& con, FileSystem& files, RunState& run) {
     if (run.choice.lastKey == kEsc) return false;
     if (const int slot = slotChosenBy(run.choice.lastKey, run.slots)) {
       const std::string& name = run.table.slotFiles[static_cast<std::size_t>(slot - 1)];
-      run.save = std::make_unique<ChosenSave>(files, joinPath(run.saveFolder, name));
+      run.save = std::make_unique<HeldSave>(files, joinPath(run.saveFolder, name));
       if (run.keepBackup) run.save->keepBackup();
       return true;
     }

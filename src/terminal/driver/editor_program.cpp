@@ -3,7 +3,7 @@
 #include "core/files/file_error.h"
 #include "core/files/folder_check.h"
 #include "core/files/program_output.h"
-#include "core/savefile/chosen_save.h"
+#include "core/savefile/held_save.h"
 #include "core/text/language_file.h"
 #include "terminal/console/terminal_console.h"
 #include "terminal/console/terminal_session.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/rules/hero_edit_session.h"
-#include "core/savefile/chosen_save.h"
+#include "core/savefile/held_save.h"
 #include "core/savefile/money_state.h"
 #include "core/savefile/search_state.h"
 #include "core/savefile/slot_catalogue.h"
@@ -39,7 +39,7 @@ struct RunState {
   std::string saveFolder = ".";
   bool keepBackup = true;
   Choice choice;
-  std::unique_ptr<ChosenSave> save;
+  std::unique_ptr<HeldSave> save;
   std::vector<WriteRecord> writes;
 };
 

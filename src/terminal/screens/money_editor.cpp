@@ -26,7 +26,7 @@ constexpr ScreenPosition kFailureHeadingAt{3, 2};
 constexpr ScreenPosition kFailureHintAt{3, 3};
 constexpr ScreenPosition kPressAnyKeyAt{3, 5};
 
-ChangeList accountPage(Console& con, ChosenSave& save, const TextTable& table, MoneyState& money) {
+ChangeList accountPage(Console& con, HeldSave& save, const TextTable& table, MoneyState& money) {
   const std::int64_t position = money.field.position();
   writeAt(con, kFieldLineAt, Colour::kBlue, table.moneyFieldLabel);
   con.writeNumber(position);
@@ -65,7 +65,7 @@ bool askSearchByValue(Console& con, const TextTable& table) {
   }
 }
 
-ChangeList searchByValue(Console& con, ChosenSave& save, const TextTable& table,
+ChangeList searchByValue(Console& con, HeldSave& save, const TextTable& table,
                          SearchState& search, MoneyState& money) {
   if (!askSearchByValue(con, table)) return {};
   writeAt(con, kCurrentBalanceAt, Colour::kBlue, table.currentBalancePrompt);
@@ -91,7 +91,7 @@ ChangeList searchByValue(Console& con, ChosenSave& save, const TextTable& table,
   return {};
 }
 
-void markerScan(Console& con, const ChosenSave& save, const TextTable& table, SearchState& search,
+void markerScan(Console& con, const HeldSave& save, const TextTable& table, SearchState& search,
                 MoneyState& money) {
   con.clearScreen();
   con.setTextColour(Colour::kBlue);
@@ -101,7 +101,7 @@ void markerScan(Console& con, const ChosenSave& save, const TextTable& table, Se
 
 }  // namespace
 
-ChangeList moneyEditor(Console& con, ChosenSave& save, const TextTable& table, SearchState& search,
+ChangeList moneyEditor(Console& con, HeldSave& save, const TextTable& table, SearchState& search,
                        MoneyState& money) {
   con.clearScreen();
   if (!money.field.found()) markerScan(con, save, table, search, money);

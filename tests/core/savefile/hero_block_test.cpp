@@ -24,7 +24,7 @@ class HeroBlockTest : public ::testing::Test {
   void SetUp() override { test::writeFile("save.sav", original_); }
   void load() { read_ = edited_ = readHero(posixFileSystem(), "save.sav", kBase); }
   ChangeList store() {
-    ChosenSave save(posixFileSystem(), "save.sav");
+    HeldSave save(posixFileSystem(), "save.sav");
     return writeHero(save, kBase, edited_);
   }
   // The offsets from the base at which the file now differs from the original.

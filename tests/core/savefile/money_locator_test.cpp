@@ -157,7 +157,7 @@ TEST_F(MoneyLocatorTest, EmptyMarkerMatchesAtTheFirstPositionWithAnOffsetByte) {
 TEST_F(MoneyLocatorTest, NewBalanceTakesTheFourBytesOfTheFieldAndNoMore) {
   Bytes bytes(100, 0x11);
   save(bytes);
-  ChosenSave chosen(posixFileSystem(), kSave);
+  HeldSave chosen(posixFileSystem(), kSave);
   EXPECT_EQ(
       writeBalance(chosen, 40, -1),
       (ChangeList{

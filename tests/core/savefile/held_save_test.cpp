@@ -1,4 +1,4 @@
-#include "core/savefile/chosen_save.h"
+#include "core/savefile/held_save.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -68,13 +68,13 @@ long countOf(const test::CheckedFileSystem& files, test::FileOp op, const std::s
   return std::count(files.calls().begin(), files.calls().end(), test::FileCall{path, op});
 }
 
-class ChosenSaveTest : public ::testing::Test {
+class HeldSaveTest : public ::testing::Test {
  protected:
   void SetUp() override { test::writeFile(kSave, Bytes(64, 0x11)); }
   test::ScratchDir dir_;
 };
 
-TEST_F(ChosenSaveTest, ASecondEditorCannotTakeTheSave) {
+TEST_F(HeldSaveTest, ASecondEditorCannotTakeTheSave) {
   const struct {
     LockKind first;
     LockKind second;
@@ -84,16 +84,16 @@ TEST_F(ChosenSaveTest, ASecondEditorCannotTakeTheSave) {
                {LockKind::kShared, LockKind::kExclusive, false},
                {LockKind::kShared, LockKind::kShared, true}};
   for (const auto& c : cases) {
-    ChosenSave first(posixFileSystem(), kSave, c.first);
+    HeldSave first(posixFileSystem(), kSave, c.first);
     const std::string message =
-        failureOf([&] { ChosenSave second(posixFileSystem(), kSave, c.second); });
+        failureOf([&] { HeldSave second(posixFileSystem(), kSave, c.second); });
     EXPECT_EQ(message, c.shared ? "" : "save0.sav is open in another editor");
   }
   // The lock goes with the run that held it.
-  EXPECT_EQ(failureOf([&] { ChosenSave again(posixFileSystem(), kSave); }), "");
+  EXPECT_EQ(failureOf([&] { HeldSave again(posixFileSystem(), kSave); }), "");
 }
 
-TEST_F(ChosenSaveTest, WritesOnlyWhileTheSaveIsTheFileThatWasChosen) {
+TEST_F(HeldSaveTest, WritesOnlyWhileTheSaveIsTheFileThatWasChosen) {
   const struct {
     const char* name;
     std::function<void()> change;
@@ -114,7 +114,7 @@ TEST_F(ChosenSaveTest, WritesOnlyWhileTheSaveIsTheFileThatWasChosen) {
   };
   for (const auto& c : cases) {
     SetUp();
-    ChosenSave save(posixFileSystem(), kSave);
+    HeldSave save(posixFileSystem(), kSave);
     c.change();
     const Bytes changed = test::readFile(kSave);
     EXPECT_EQ(failureOf([&] { save.write(oneChange(10, {0x11}, {0x33})); }),
@@ -124,8 +124,8 @@ TEST_F(ChosenSaveTest, WritesOnlyWhileTheSaveIsTheFileThatWasChosen) {
   }
 }
 
-TEST_F(ChosenSaveTest, ItsOwnWritesDoNotCountAsChanges) {
-  ChosenSave save(posixFileSystem(), kSave);
+TEST_F(HeldSaveTest, ItsOwnWritesDoNotCountAsChanges) {
+  HeldSave save(posixFileSystem(), kSave);
   save.write(oneChange(10, {0x11}, {0x33}));
   save.write(oneChange(11, {0x11}, {0x44}));
   const Bytes now = test::readFile(kSave);
@@ -136,11 +136,11 @@ TEST_F(ChosenSaveTest, ItsOwnWritesDoNotCountAsChanges) {
 // A write reserves its whole span before the first byte, flushes after the
 // last and only then closes; a full disk stops it before anything changes,
 // and every fault comes out as the error.
-TEST_F(ChosenSaveTest, AWriteReservesItsRoomFirstAndFlushesBeforeClosing) {
+TEST_F(HeldSaveTest, AWriteReservesItsRoomFirstAndFlushesBeforeClosing) {
   const ChangeList changes = {{10, "life", {0x11}, {0x33}}, {40, "wisdom", {0x11}, {0x44}}};
   {
     test::CheckedFileSystem files;
-    ChosenSave save(files, kSave);
+    HeldSave save(files, kSave);
     save.write(changes);
     EXPECT_TRUE(files.unflushed().empty());
     std::vector<test::FileOp> ops;
@@ -168,7 +168,7 @@ TEST_F(ChosenSaveTest, AWriteReservesItsRoomFirstAndFlushesBeforeClosing) {
   for (const auto& fault : faults) {
     SetUp();
     test::CheckedFileSystem files(kSave, fault.op, fault.n, ENOSPC);
-    ChosenSave save(files, kSave);
+    HeldSave save(files, kSave);
     EXPECT_NE(failureOf([&] { save.write(changes); }), "") << test::opName(fault.op);
     EXPECT_TRUE(files.fired()) << test::opName(fault.op);
     if (fault.untouched) {
@@ -182,7 +182,7 @@ TEST_F(ChosenSaveTest, AWriteReservesItsRoomFirstAndFlushesBeforeClosing) {
 // the way leaves all of the edit or none of it; the changes are still told
 // place by place, and a block that runs past the end of the save is written
 // up to the end and no further.
-TEST_F(ChosenSaveTest, AHeroIsWrittenInOneCall) {
+TEST_F(HeldSaveTest, AHeroIsWrittenInOneCall) {
   const std::int64_t base = 100;
   const struct {
     const char* what;
@@ -215,7 +215,7 @@ TEST_F(ChosenSaveTest, AHeroIsWrittenInOneCall) {
     const Bytes original(c.size, 0x11);
     test::writeFile(kSave, original);
     test::CheckedFileSystem files;
-    ChosenSave save(files, kSave);
+    HeldSave save(files, kSave);
     HeroRecord edited = readHero(files, kSave, base);
     c.edit(edited);
     const ChangeList changes = writeHero(save, base, edited);
@@ -232,10 +232,10 @@ TEST_F(ChosenSaveTest, AHeroIsWrittenInOneCall) {
   }
 }
 
-TEST_F(ChosenSaveTest, TheBackupIsTheSaveAsItWasBeforeTheRunsFirstWrite) {
+TEST_F(HeldSaveTest, TheBackupIsTheSaveAsItWasBeforeTheRunsFirstWrite) {
   test::writeFile("save0.sav.bak", Bytes(3, 0x77));  // an older run's
   {
-    ChosenSave save(posixFileSystem(), kSave);
+    HeldSave save(posixFileSystem(), kSave);
     save.keepBackup();
     save.write({});  // nothing to write: no backup either
     EXPECT_EQ(test::readFile("save0.sav.bak"), Bytes(3, 0x77));
@@ -250,13 +250,13 @@ TEST_F(ChosenSaveTest, TheBackupIsTheSaveAsItWasBeforeTheRunsFirstWrite) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"save0.sav", "save0.sav.bak"}));
   // A run that keeps none leaves the last one alone.
-  ChosenSave save(posixFileSystem(), kSave);
+  HeldSave save(posixFileSystem(), kSave);
   save.write(oneChange(12, {0x11}, {0x55}));
   EXPECT_EQ(test::readFile("save0.sav.bak"), Bytes(64, 0x11));
   EXPECT_EQ(save.backupPath(), "");
 }
 
-TEST_F(ChosenSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
+TEST_F(HeldSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
   // The backup goes through a temporary file whose name holds the backup's.
   const struct {
     const char* path;
@@ -272,7 +272,7 @@ TEST_F(ChosenSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
     test::writeFile("save0.sav.bak", Bytes(3, 0x77));
     // The save's reads: the lock's none, the backup's copy the first.
     test::CheckedFileSystem files(fault.path, fault.op, 1);
-    ChosenSave save(files, kSave);
+    HeldSave save(files, kSave);
     save.keepBackup();
     SCOPED_TRACE(testing::Message() << test::opName(fault.op) << " on " << fault.path);
     // A kind of its own, for the programs' hint that a write can do without.
@@ -321,7 +321,7 @@ bool asAnotherUser(const std::vector<gid_t>& groups, const std::function<void()>
 // before the backup is renamed into place, and its owner and group where
 // the process may give them. Where it may not, the backup is the process's
 // own and the save's group bits go with the save's group only.
-TEST_F(ChosenSaveTest, TheBackupTakesTheSavesPermissionsAndOwner) {
+TEST_F(HeldSaveTest, TheBackupTakesTheSavesPermissionsAndOwner) {
   const bool root = ::geteuid() == 0;
   ASSERT_EQ(::chmod(kSave.c_str(), 0640), 0);
   if (root) {
@@ -329,7 +329,7 @@ TEST_F(ChosenSaveTest, TheBackupTakesTheSavesPermissionsAndOwner) {
   }
   {
     test::CheckedFileSystem files;
-    ChosenSave save(files, kSave);
+    HeldSave save(files, kSave);
     save.keepBackup();
     save.write(oneChange(10, {0x11}, {0x33}));
     const auto& calls = files.calls();
@@ -364,7 +364,7 @@ TEST_F(ChosenSaveTest, TheBackupTakesTheSavesPermissionsAndOwner) {
     ASSERT_EQ(::chown(kSave.c_str(), 1234, 5678), 0);
     ASSERT_EQ(::chmod(kSave.c_str(), 0666), 0);
     EXPECT_TRUE(asAnotherUser(player.groups, [] {
-      ChosenSave save(posixFileSystem(), kSave);
+      HeldSave save(posixFileSystem(), kSave);
       save.keepBackup();
       save.write(oneChange(10, {0x11}, {0x33}));
     }));
@@ -379,7 +379,7 @@ TEST_F(ChosenSaveTest, TheBackupTakesTheSavesPermissionsAndOwner) {
 // A temporary of the backup that is there while the save's exclusive lock
 // is held was left by a killed run: taking the save to write it removes
 // such files, and only names of exactly that pattern beside that save.
-TEST_F(ChosenSaveTest, TakingTheSaveToWriteRemovesTheTemporariesOfKilledRuns) {
+TEST_F(HeldSaveTest, TakingTheSaveToWriteRemovesTheTemporariesOfKilledRuns) {
   const std::vector<std::string> stale = {".save0.sav.bak.AbC123", ".save0.sav.bak.zz0099"};
   const std::vector<std::string> others = {".save0.sav.bak.AbC12",  ".save0.sav.bak.AbC1234",
                                            ".save0.sav.bak.AbC-23", ".save1.sav.bak.AbC123",
@@ -393,23 +393,23 @@ TEST_F(ChosenSaveTest, TakingTheSaveToWriteRemovesTheTemporariesOfKilledRuns) {
     return std::all_of(names.begin(), names.end(),
                        [](const std::string& name) { return fs::exists(name); });
   };
-  { ChosenSave reader(posixFileSystem(), kSave, LockKind::kShared); }
+  { HeldSave reader(posixFileSystem(), kSave, LockKind::kShared); }
   EXPECT_TRUE(present(stale)) << "a run that only reads removes nothing";
-  { ChosenSave writer(posixFileSystem(), kSave); }
+  { HeldSave writer(posixFileSystem(), kSave); }
   for (const std::string& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
   EXPECT_TRUE(present(others));
   // Tidying up that fails is no reason to refuse the save.
   test::writeFile(stale[0], Bytes(3, 0x77));
   for (const test::FileOp op : {test::FileOp::kList, test::FileOp::kRemove}) {
     test::CheckedFileSystem files(op == test::FileOp::kList ? "." : "~.save0.sav.bak.", op, 1);
-    EXPECT_EQ(failureOf([&] { ChosenSave writer(files, kSave); }), "") << test::opName(op);
+    EXPECT_EQ(failureOf([&] { HeldSave writer(files, kSave); }), "") << test::opName(op);
     EXPECT_TRUE(files.fired()) << test::opName(op);
   }
 }
 
-TEST_F(ChosenSaveTest, NothingToChangeWritesNothing) {
+TEST_F(HeldSaveTest, NothingToChangeWritesNothing) {
   test::CheckedFileSystem files;
-  ChosenSave save(files, kSave);
+  HeldSave save(files, kSave);
   const std::size_t before = files.calls().size();
   save.write({});
   EXPECT_EQ(files.calls().size(), before);
@@ -418,7 +418,7 @@ TEST_F(ChosenSaveTest, NothingToChangeWritesNothing) {
 // A hero block that lies in a hole of a sparse save, across a page boundary,
 // on a disk that is full: with the room reserved first, the write fails
 // before its first byte instead of half way.
-TEST_F(ChosenSaveTest, AFullDiskStopsAHeroWriteBeforeItsFirstByte) {
+TEST_F(HeldSaveTest, AFullDiskStopsAHeroWriteBeforeItsFirstByte) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   fs::create_directory("small");
   if (::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount";
@@ -442,7 +442,7 @@ TEST_F(ChosenSaveTest, AFullDiskStopsAHeroWriteBeforeItsFirstByte) {
   }
   const Bytes before = test::readFile(path);
   {
-    ChosenSave save(posixFileSystem(), path);
+    HeldSave save(posixFileSystem(), path);
     HeroRecord edited = readHero(posixFileSystem(), path, base);
     edited.life = 1;              // +61, page 1
     edited.currentDexterity = 2;  // +137, page 2

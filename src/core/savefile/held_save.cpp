@@ -1,4 +1,4 @@
-#include "core/savefile/chosen_save.h"
+#include "core/savefile/held_save.h"
 
 #include <algorithm>
 
@@ -64,7 +64,7 @@ std::size_t changedByteCount(const ChangeList& changes) {
   return count;
 }
 
-ChosenSave::ChosenSave(FileSystem& files, std::string path, LockKind lock)
+HeldSave::HeldSave(FileSystem& files, std::string path, LockKind lock)
     : files_(files), path_(std::move(path)), held_(files.open(path_, Access::kReadOnly)) {
   if (!held_->tryLock(lock)) {
     throw FileError::withMessage(path_, "lock", path_ + " is open in another editor");
@@ -73,11 +73,11 @@ ChosenSave::ChosenSave(FileSystem& files, std::string path, LockKind lock)
   if (lock == LockKind::kExclusive) removeStaleTemporaries();
 }
 
-ChosenSave::~ChosenSave() = default;
+HeldSave::~HeldSave() = default;
 
 // Only a run that holds the exclusive lock makes a backup, so a temporary of
 // it found while the lock is held was left by a run that was killed.
-void ChosenSave::removeStaleTemporaries() {
+void HeldSave::removeStaleTemporaries() {
   const std::string folder = folderOf(path_);
   try {
     for (const std::string& name : files_.namesIn(folder)) {
@@ -88,7 +88,7 @@ void ChosenSave::removeStaleTemporaries() {
   }
 }
 
-void ChosenSave::checkUnchanged(OpenFile& file) const {
+void HeldSave::checkUnchanged(OpenFile& file) const {
   if (file.identity() == known_) return;
   throw FileError::withMessage(path_, "write",
                                path_ + " changed on disk since it was read; nothing was written");
@@ -97,7 +97,7 @@ void ChosenSave::checkUnchanged(OpenFile& file) const {
 // Copies the save as it is now, in pieces of a size that keeps memory low
 // whatever the save's size, into room reserved first: a full disk stops the
 // copy before it begins.
-void ChosenSave::makeBackup(OpenFile& save) {
+void HeldSave::makeBackup(OpenFile& save) {
   const std::string backup = backupName();
   std::string temporary;
   try {
@@ -132,7 +132,7 @@ void ChosenSave::makeBackup(OpenFile& save) {
   backupMade_ = backup;
 }
 
-void ChosenSave::write(const ChangeList& changes) {
+void HeldSave::write(const ChangeList& changes) {
   if (changes.empty()) return;
   auto file = files_.open(path_, Access::kReadWrite);
   checkUnchanged(*file);

@@ -36,13 +36,13 @@ class BackupError : public FileError {
 // The bytes that differ, over all the places.
 std::size_t changedByteCount(const ChangeList& changes);
 
-class ChosenSave {
+class HeldSave {
  public:
   // Takes the lock: exclusive for a run that may write, shared for one that
   // only reads. Throws FileError ("save0.sav is open in another editor")
   // when another run holds a lock that excludes it. With the exclusive lock,
   // removes the temporary files of the backup that killed runs left.
-  ChosenSave(FileSystem& files, std::string path, LockKind lock = LockKind::kExclusive);
+  HeldSave(FileSystem& files, std::string path, LockKind lock = LockKind::kExclusive);
 
   // Before the first write, copy the save to its backup (save2.sav.bak):
   // through a new file beside it that is given the save's owner and
@@ -52,9 +52,9 @@ class ChosenSave {
   void keepBackup() { backUp_ = true; }
   // Where the backup went, once this run made it.
   const std::string& backupPath() const { return backupMade_; }
-  ~ChosenSave();
-  ChosenSave(const ChosenSave&) = delete;
-  ChosenSave& operator=(const ChosenSave&) = delete;
+  ~HeldSave();
+  HeldSave(const HeldSave&) = delete;
+  HeldSave& operator=(const HeldSave&) = delete;
 
   const std::string& path() const { return path_; }
   FileSystem& files() const { return files_; }
