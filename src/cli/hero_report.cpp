@@ -3,6 +3,7 @@
 #include "core/savefile/every_hero_search.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/hero_locator.h"
+#include "core/savefile/money_locator.h"
 #include "core/savefile/search_progress.h"
 #include "core/text/cp866.h"
 
@@ -59,6 +60,14 @@ HeroReport SaveSearches::foundHero(int hero) {
                      path_);
   }
   return report;
+}
+
+bool findMoneyMarkerAsAFreshRun(FileSystem& files, const std::string& path,
+                                const TextTable& table, SearchState& search, MoneyState& money) {
+  NoProgress quiet;
+  search = SearchState{};
+  findLeadHero(files, path, table, search, quiet);
+  return findMoneyMarker(files, path, table, search, money, quiet);
 }
 
 std::vector<const HeroField*> reportedFields() {

@@ -10,6 +10,7 @@
 #include "cli/tool_run.h"
 #include "core/files/file_system.h"
 #include "core/rules/hero_edit_session.h"
+#include "core/savefile/money_state.h"
 #include "core/savefile/search_state.h"
 #include "core/text/text_table.h"
 
@@ -55,6 +56,12 @@ class SaveSearches {
   SearchState search_;
   bool leadScanned_ = false;
 };
+
+// The money marker scan of a fresh run of the editor that chooses the money
+// first: the lead hero scan, then the scan for the marker. search holds what
+// they leave (the value search starts where the scan ended).
+bool findMoneyMarkerAsAFreshRun(FileSystem& files, const std::string& path,
+                                const TextTable& table, SearchState& search, MoneyState& money);
 
 // The values every output lists for a found hero, by their fields: the
 // editable ones as read, then the derived ones.

@@ -128,6 +128,12 @@ TEST_F(ApplyCommandTest, ARefusedDocumentWritesNothing) {
        }),
        "hero 9 Sela is not found in save1.sav"},
       {edited([](Json& d) { d["balance"] = 2147483648; }), "balance takes a whole number"},
+      {edited([](Json& d) { d["heroes"][1]["balance"] = 5; }), "hero 2: unknown key balance"},
+      // The values of a key that lies elsewhere belong to another block.
+      {edited([](Json& d) { d["heroes"][0]["position"] = 1234; }),
+       "hero 1 Rowan: the document has its key at 1234, save1.sav at"},
+      {R"({"heroes": [{"hero": 1, "values": {"life": 1, "life": 2}}]})",
+       "edited.json: the key life is given twice"},
   };
   const auto before = test::folderState();
   for (const auto& c : cases) {
@@ -145,6 +151,27 @@ TEST_F(ApplyCommandTest, ARefusedDocumentWritesNothing) {
   const test::ToolResult run = saveTool({"apply", "4", "edited.json"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("save3.sav has no money marker"), std::string::npos) << run.err;
+}
+
+// The balance of the document goes where money --set puts it: found by a
+// run of its own, whatever the searches for the heroes left behind. Here
+// hero 1's key lies in the last bytes, where only the forward search finds
+// it, and the money marker before it.
+TEST_F(ApplyCommandTest, TheBalanceGoesWhereMoneyPutsIt) {
+  Bytes save = test::readFile("save0.sav");
+  const auto key = exported("1")["heroes"][0]["position"].get<std::size_t>();
+  const std::string lead(save.begin() + static_cast<long>(key),
+                         save.begin() + static_cast<long>(key) + 13);
+  save[key] = 'X';
+  test::putBytes(save, save.size() - 20, lead);
+  test::writeFile("save0.sav", save);
+  ASSERT_EQ(saveTool({"money", "1", "--set", "5"}).status, 0);
+  const Bytes byMoney = test::readFile("save0.sav");
+  test::writeFile("save0.sav", save);
+  writeJson("balance.json", {{"balance", 5}});
+  const test::ToolResult run = saveTool({"apply", "1", "balance.json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(test::readFile("save0.sav"), byMoney);
 }
 
 }  // namespace

@@ -20,16 +20,19 @@ namespace {
 // An export of thirteen heroes takes a few kilobytes.
 constexpr std::size_t kMostInput = std::size_t{16} << 20;
 
-// What an export holds besides the values, told by the commands and passed
-// over by apply; the values the level rule derives are passed over too.
-constexpr std::array<std::string_view, 8> kDescriptive = {
-    "slot", "file", "name", "found", "position", "base", "found_by", "dry_run"};
+// What an export tells of a hero besides its values, passed over by apply
+// (the values the level rule derives are passed over too); and what it tells
+// of the save, at the top of the document. "position" is not passed over:
+// a hero whose key lies elsewhere in this save is refused.
+constexpr std::array<std::string_view, 3> kOfAHero = {"name", "found", "base"};
+constexpr std::array<std::string_view, 4> kOfTheSave = {"slot", "file", "found_by", "dry_run"};
 
 using FieldValue = std::pair<const HeroField*, std::int64_t>;
 
 struct HeroValues {
   int hero = 0;
-  std::vector<FieldValue> values;  // in the field table's order
+  std::vector<FieldValue> values;        // in the field table's order
+  std::optional<std::int64_t> position;  // of its key, as the export found it
 };
 
 struct Document {
@@ -37,12 +40,21 @@ struct Document {
   std::optional<std::int32_t> balance;
 };
 
-bool isDescriptive(const std::string& key) {
-  if (std::find(kDescriptive.begin(), kDescriptive.end(), key) != kDescriptive.end()) return true;
-  std::string dashed = key;
-  std::replace(dashed.begin(), dashed.end(), '_', '-');
-  const HeroField* field = heroFieldNamed(dashed);
+template <std::size_t N>
+bool oneOf(const std::array<std::string_view, N>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// A key of a hero that apply passes over.
+bool toldOfAHero(const std::string& key) {
+  if (oneOf(kOfAHero, key)) return true;
+  const HeroField* field = heroFieldNamed(key);
   return field != nullptr && field->role == FieldRole::kDerived && snakeName(*field) == key;
+}
+
+// A key of the document's top that tells of the save, or of its money.
+bool isOfTheSave(const std::string& key) {
+  return oneOf(kOfTheSave, key) || key == "heroes" || key == "balance" || key == "position";
 }
 
 // A whole number of the JSON within [min, max].
@@ -89,16 +101,23 @@ std::vector<FieldValue> valuesOf(const Json& values, const std::string& hero) {
   return out;
 }
 
-HeroValues heroOf(const Json& hero) {
+// A hero of the document; at its top (the document of show), the keys of
+// the save may stand beside the hero's.
+HeroValues heroOf(const Json& hero, bool atTheTop) {
   if (!hero.is_object() || !hero.contains("hero")) throw UsageError("a hero without its number");
   const auto number = static_cast<int>(wholeNumber(hero["hero"], "hero", 1, kHeroes));
   const std::string name = "hero " + std::to_string(number);
-  HeroValues out{number, {}};
+  HeroValues out{number, {}, std::nullopt};
   for (const auto& [key, value] : hero.items()) {
     if (key == "values") {
       // A hero not found has none; one whose values are null is left alone.
       if (!value.is_null()) out.values = valuesOf(value, name);
-    } else if (key != "hero" && key != "balance" && key != "heroes" && !isDescriptive(key)) {
+    } else if (key == "position") {
+      if (!value.is_null()) {
+        out.position = wholeNumber(value, aboutHero(name, "position"), 0,
+                                   std::numeric_limits<std::int64_t>::max());
+      }
+    } else if (key != "hero" && !toldOfAHero(key) && !(atTheTop && isOfTheSave(key))) {
       throw heroError(name, "unknown key ", key);
     }
   }
@@ -110,15 +129,13 @@ Document documentOf(const Json& json) {
   Document document;
   if (json.contains("heroes")) {
     if (!json["heroes"].is_array()) throw UsageError("heroes is no array");
-    for (const Json& hero : json["heroes"]) document.heroes.push_back(heroOf(hero));
+    for (const Json& hero : json["heroes"]) document.heroes.push_back(heroOf(hero, false));
   }
   if (json.contains("hero")) {
-    document.heroes.push_back(heroOf(json));
+    document.heroes.push_back(heroOf(json, true));
   } else {
     for (const auto& [key, value] : json.items()) {
-      if (key != "heroes" && key != "balance" && !isDescriptive(key)) {
-        throw UsageError("unknown key " + key);
-      }
+      if (!isOfTheSave(key)) throw UsageError("unknown key " + key);
     }
   }
   if (json.contains("balance")) {
@@ -136,13 +153,33 @@ Document documentOf(const Json& json) {
   return document;
 }
 
+// The document as JSON: a key given twice in one object is refused, as the
+// parser would silently keep only the last.
+Json parsedDocument(const std::vector<std::uint8_t>& bytes, const std::string& source) {
+  std::vector<std::vector<std::string>> objects;
+  std::string twice;
+  const auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      objects.emplace_back();
+    } else if (event == Json::parse_event_t::object_end && !objects.empty()) {
+      objects.pop_back();
+    } else if (event == Json::parse_event_t::key && !objects.empty()) {
+      std::vector<std::string>& keys = objects.back();
+      const auto key = parsed.get<std::string>();
+      if (std::find(keys.begin(), keys.end(), key) != keys.end() && twice.empty()) twice = key;
+      keys.push_back(key);
+    }
+    return true;
+  };
+  const Json json = Json::parse(bytes.begin(), bytes.end(), watch, false);
+  const std::string name = source == "-" ? "standard input" : source;
+  if (json.is_discarded()) throw UsageError(name + " is no JSON document");
+  if (!twice.empty()) throw UsageError(name + ": the key " + twice + " is given twice");
+  return json;
+}
+
 Document readDocument(const std::string& source) {
-  const std::vector<std::uint8_t> bytes = readInput(source, kMostInput);
-  const Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (json.is_discarded()) {
-    throw UsageError((source == "-" ? "standard input" : source) + " is no JSON document");
-  }
-  return documentOf(json);
+  return documentOf(parsedDocument(readInput(source, kMostInput), source));
 }
 
 // The heroes whose values differ from the save's, checked and set, before
@@ -160,6 +197,14 @@ std::vector<HeroReport> heroesToWrite(const Document& document, SaveSearches& se
     HeroReport& report = found[static_cast<std::size_t>(hero.hero - 1)];
     if (!report.session) {
       throw UsageError(heroSubject(report) + " is not found in " + searches.path());
+    }
+    // An export of another run (show chooses its hero first) or of another
+    // save may name a key elsewhere: its values belong to that one.
+    if (hero.position && *hero.position != report.position.position()) {
+      throw UsageError(heroSubject(report) + ": the document has its key at " +
+                       std::to_string(*hero.position) + ", " + searches.path() + " at " +
+                       std::to_string(report.position.position()) +
+                       " (export it with heroes --json, or leave position out)");
     }
     bool differs = false;
     for (const auto& [field, value] : hero.values) {
@@ -180,10 +225,10 @@ struct BalanceWrite {
 std::optional<BalanceWrite> balanceToWrite(ToolRun& run, const Document& document,
                                            SaveSearches& searches) {
   if (!document.balance) return std::nullopt;
+  // Where money --set would write it: in a run of its own.
   MoneyState money;
-  NoProgress quiet;
-  if (!findMoneyMarker(run.files(), searches.path(), run.table(), searches.search(), money,
-                       quiet)) {
+  SearchState search;
+  if (!findMoneyMarkerAsAFreshRun(run.files(), searches.path(), run.table(), search, money)) {
     throw UsageError(searches.path() + " has no money marker: set its balance with money --find");
   }
   return BalanceWrite{money.field.position(), *document.balance};

@@ -150,9 +150,10 @@ Layout layoutOf(FileSystem& files, const std::string& path, const TextTable& tab
           {report.base + place.offset, place.width(), report.hero, report.name, place.field});
     }
   }
+  // The money field where money finds it, in a run of its own.
   MoneyState money;
-  NoProgress quiet;
-  if (findMoneyMarker(files, path, table, searches.search(), money, quiet)) {
+  SearchState search;
+  if (findMoneyMarkerAsAFreshRun(files, path, table, search, money)) {
     layout.add({money.field.position(), 4, 0, {}, nullptr});
   }
   layout.sort();

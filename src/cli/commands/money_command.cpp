@@ -22,10 +22,10 @@ std::optional<std::int32_t> balanceArgument(const std::optional<std::string>& te
 
 // The marker scan, and when it finds nothing and a balance is given, the
 // search by that value from where the scan ended; as the editor searches.
-std::string locateMoney(ToolRun& run, SaveSearches& searches, const HeldSave& save,
+std::string locateMoney(ToolRun& run, const HeldSave& save,
                         std::optional<std::int32_t> typedBalance, MoneyState& money) {
-  NoProgress quiet;
-  if (findMoneyMarker(run.files(), save.path(), run.table(), searches.search(), money, quiet)) {
+  SearchState search;
+  if (findMoneyMarkerAsAFreshRun(run.files(), save.path(), run.table(), search, money)) {
     return "marker";
   }
   if (!typedBalance) {
@@ -33,8 +33,8 @@ std::string locateMoney(ToolRun& run, SaveSearches& searches, const HeldSave& sa
                      " has no money marker: give the balance the party has with --find");
   }
   money.typedBalance = *typedBalance;
-  if (findBalance(run.files(), save.path(), searches.search(), money, quiet) !=
-      BalanceSearch::kFound) {
+  NoProgress quiet;
+  if (findBalance(run.files(), save.path(), search, money, quiet) != BalanceSearch::kFound) {
     throw UsageError("no money field of " + std::to_string(money.typedBalance) + " is found in " +
                      save.path());
   }
@@ -68,9 +68,8 @@ int moneyCommand(ToolRun& run) {
   const auto typedBalance = balanceArgument(run.invocation().findBalance, "--find");
   const auto save = run.take(slot, newBalance ? LockKind::kExclusive : LockKind::kShared);
   if (run.invocation().backup) save->keepBackup();
-  SaveSearches searches(run.files(), save->path(), run.table());
   MoneyState money;
-  const std::string foundBy = locateMoney(run, searches, *save, typedBalance, money);
+  const std::string foundBy = locateMoney(run, *save, typedBalance, money);
   Json about = {{"found_by", foundBy},
                 {"position", money.field.position()},
                 {"balance", money.storedBalance}};

@@ -140,14 +140,14 @@ const HeroField* heroFieldOfKey(char key) {
 }
 
 const HeroField* heroFieldNamed(std::string_view name) {
-  return firstWhere([](const HeroField& f, std::string_view n) { return f.name == n; }, name);
+  std::string dashed(name);
+  std::replace(dashed.begin(), dashed.end(), '_', '-');
+  return firstWhere([](const HeroField& f, std::string_view n) { return f.name == n; }, dashed);
 }
 
 const HeroField* findHeroField(std::string_view nameOrKey) {
-  std::string dashed(nameOrKey);
-  std::replace(dashed.begin(), dashed.end(), '_', '-');
   const HeroField* field =
-      nameOrKey.size() == 1 ? heroFieldOfKey(nameOrKey[0]) : heroFieldNamed(dashed);
+      nameOrKey.size() == 1 ? heroFieldOfKey(nameOrKey[0]) : heroFieldNamed(nameOrKey);
   return field != nullptr && field->role == FieldRole::kEditable ? field : nullptr;
 }
 

@@ -71,7 +71,7 @@ const HeroField* findHeroField(std::string_view nameOrKey);
 // The field an editor key acts on (letters in either case): an editable
 // field, or the talent; nullptr for none.
 const HeroField* heroFieldOfKey(char key);
-// The field of a name, whatever its role; nullptr for none.
+// The field of a name, dashed or snake, whatever its role; nullptr for none.
 const HeroField* heroFieldNamed(std::string_view name);
 
 // The name with underscores, as a JSON key: "spell_resist".
