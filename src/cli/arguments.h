@@ -28,6 +28,7 @@ struct Invocation {
   bool listOptions = false;
   bool listFields = false;
   bool listHeroes = false;
+  bool listSlots = false;
   bool listLanguages = false;
   std::string command;
   std::vector<std::string> operands;

@@ -50,6 +50,7 @@ std::vector<CommandOption> makeOptions() {
       {.name = "--list-options", .global = true, .hidden = true, .target = &I::listOptions},
       {.name = "--list-fields", .global = true, .hidden = true, .target = &I::listFields},
       {.name = "--list-heroes", .global = true, .hidden = true, .target = &I::listHeroes},
+      {.name = "--list-slots", .global = true, .hidden = true, .target = &I::listSlots},
       {.name = "--list-languages", .global = true, .hidden = true, .target = &I::listLanguages},
   };
 }

@@ -62,8 +62,8 @@ HeroReport SaveSearches::foundHero(int hero) {
   return report;
 }
 
-bool findMoneyMarkerAsAFreshRun(FileSystem& files, const std::string& path,
-                                const TextTable& table, SearchState& search, MoneyState& money) {
+bool findMoneyMarkerAsAFreshRun(FileSystem& files, const std::string& path, const TextTable& table,
+                                SearchState& search, MoneyState& money) {
   NoProgress quiet;
   search = SearchState{};
   findLeadHero(files, path, table, search, quiet);

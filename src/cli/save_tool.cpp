@@ -7,6 +7,7 @@
 #include "core/files/held_signals.h"
 #include "core/files/program_output.h"
 #include "core/rules/hero_fields.h"
+#include "core/savefile/save_slots.h"
 #include "core/text/cp866.h"
 #include "core/text/languages.h"
 
@@ -26,8 +27,8 @@ void checkLanguage(const Invocation& invocation) {
 }
 
 // The lists the completion and the tests take: every command, the options a
-// command takes (every one without a command), the fields set takes with
-// their keys.
+// command takes (every one without a command) with the name of the value an
+// option takes, the fields set takes with their keys, the languages.
 bool printList(const Invocation& invocation, std::ostream& out) {
   if (invocation.listCommands) {
     for (const Command& command : commands()) out << command.name << '\n';
@@ -35,7 +36,9 @@ bool printList(const Invocation& invocation, std::ostream& out) {
     const Command* command = findCommand(invocation.command);
     for (const CommandOption& option : commandOptions()) {
       if (!option.hidden && (command == nullptr || takesOption(*command, option))) {
-        out << option.name << '\n';
+        out << option.name;
+        if (!option.valueName.empty()) out << ' ' << option.valueName;
+        out << '\n';
       }
     }
   } else if (invocation.listLanguages) {
@@ -50,15 +53,22 @@ bool printList(const Invocation& invocation, std::ostream& out) {
   return true;
 }
 
-// The heroes the menu lists, by number and name, for the completion.
-int listHeroes(const Invocation& invocation, const SaveToolEnvironment& environment,
-               std::ostream& out) {
+// What the table names, for the completion: the heroes the menu lists by
+// number and name, or the slots by number and file name.
+int listFromTheTable(const Invocation& invocation, const SaveToolEnvironment& environment,
+                     std::ostream& out) {
   checkLanguage(invocation);
   ToolRun tool(invocation, environment, out);
-  const int count = listedHeroCount(tool.table());
+  const TextTable& table = tool.table();
+  if (invocation.listSlots) {
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+      out << slot << ' ' << table.slotFiles[static_cast<std::size_t>(slot - 1)] << '\n';
+    }
+    return 0;
+  }
+  const int count = listedHeroCount(table);
   for (int hero = 1; hero <= count; ++hero) {
-    out << hero << ' ' << cp866ToUtf8(tool.table().heroNames[static_cast<std::size_t>(hero - 1)])
-        << '\n';
+    out << hero << ' ' << cp866ToUtf8(table.heroNames[static_cast<std::size_t>(hero - 1)]) << '\n';
   }
   return 0;
 }
@@ -71,7 +81,9 @@ int run(const Invocation& invocation, const SaveToolEnvironment& environment, st
     return 0;
   }
   if (printList(invocation, out)) return 0;
-  if (invocation.listHeroes) return listHeroes(invocation, environment, out);
+  if (invocation.listHeroes || invocation.listSlots) {
+    return listFromTheTable(invocation, environment, out);
+  }
   const Command* command = findCommand(invocation.command);
   if (invocation.help) {
     out << (command != nullptr ? commandHelp(*command) : programHelp());
