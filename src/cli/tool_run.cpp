@@ -88,8 +88,10 @@ int ToolRun::heroOf(const std::string& argument) {
   throw UsageError("no hero is " + argument + ": give 1 to 13 or a hero's name");
 }
 
-std::unique_ptr<HeldSave> ToolRun::take(int slot, LockKind lock) {
-  return std::make_unique<HeldSave>(environment_.files, slotPath(slot), lock);
+std::unique_ptr<HeldSave> ToolRun::take(int slot, bool toWrite) {
+  const bool writes = toWrite && !invocation_.dryRun;
+  return std::make_unique<HeldSave>(environment_.files, slotPath(slot),
+                                    writes ? LockKind::kExclusive : LockKind::kShared);
 }
 
 Json ToolRun::slotJson(int slot) { return {{"slot", slot}, {"file", slotPath(slot)}}; }

@@ -49,8 +49,10 @@ class ToolRun {
   std::string slotPath(int slot);
   // A hero number 1 to 13, or a hero's name in any case, in any language.
   int heroOf(const std::string& argument);
-  // The slot's save, held as the editor holds it.
-  std::unique_ptr<HeldSave> take(int slot, LockKind lock);
+  // The slot's save, held as the editor holds it: for writing (the exclusive
+  // lock, which also clears what killed runs left) or for reading only (a
+  // dry run only reads too).
+  std::unique_ptr<HeldSave> take(int slot, bool toWrite);
 
   // What a write of the save changed, with the ending signals held off
   // until it is done (core/files/held_signals.h).

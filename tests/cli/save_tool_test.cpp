@@ -239,6 +239,8 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
       {{"slots", "--json=yes"}, 2, "--json takes no value"},
       {{"--lang", "de", "slots"}, 2, "--lang takes en or ru, not de"},
   };
+  // What a killed run would have left: only a run that writes removes it.
+  test::writeFile(".save0.sav.bak.AbC123", Bytes(3, 0x77));
   std::map<std::string, std::pair<Bytes, std::pair<std::int64_t, std::int64_t>>> before;
   for (const auto& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename();

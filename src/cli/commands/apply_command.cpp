@@ -239,7 +239,7 @@ std::optional<BalanceWrite> balanceToWrite(ToolRun& run, const Document& documen
 int applyCommand(ToolRun& run) {
   const int slot = run.slotOf(run.operand(0));
   const Document document = readDocument(run.operand(1));
-  const auto save = run.take(slot, LockKind::kExclusive);
+  const auto save = run.take(slot, true);
   if (run.invocation().backup) save->keepBackup();
   SaveSearches searches(run.files(), save->path(), run.table());
   std::vector<HeroReport> heroes = heroesToWrite(document, searches);

@@ -73,7 +73,7 @@ void printHero(std::ostream& out, const HeroReport& report, const std::string& p
 
 int heroesCommand(ToolRun& run) {
   const int slot = run.slotOf(run.operand(0));
-  const auto save = run.take(slot, LockKind::kShared);
+  const auto save = run.take(slot, false);
   SaveSearches searches(run.files(), save->path(), run.table());
   Json document = run.slotJson(slot);
   Json list = Json::array();
@@ -94,7 +94,7 @@ int heroesCommand(ToolRun& run) {
 int showCommand(ToolRun& run) {
   const int slot = run.slotOf(run.operand(0));
   const int hero = run.heroOf(run.operand(1));
-  const auto save = run.take(slot, LockKind::kShared);
+  const auto save = run.take(slot, false);
   SaveSearches searches(run.files(), save->path(), run.table());
   const HeroReport report = searches.foundHero(hero);
   if (run.json()) {

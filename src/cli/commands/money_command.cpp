@@ -66,7 +66,7 @@ int moneyCommand(ToolRun& run) {
   // Both numbers are checked before the save is touched.
   const auto newBalance = balanceArgument(run.invocation().newBalance, "--set");
   const auto typedBalance = balanceArgument(run.invocation().findBalance, "--find");
-  const auto save = run.take(slot, newBalance ? LockKind::kExclusive : LockKind::kShared);
+  const auto save = run.take(slot, newBalance.has_value());
   if (run.invocation().backup) save->keepBackup();
   MoneyState money;
   const std::string foundBy = locateMoney(run, *save, typedBalance, money);

@@ -35,7 +35,7 @@ int setCommand(ToolRun& run) {
   const int slot = run.slotOf(run.operand(0));
   const int hero = run.heroOf(run.operand(1));
   const std::vector<Assignment> edits = assignments(run);
-  const auto save = run.take(slot, LockKind::kExclusive);
+  const auto save = run.take(slot, true);
   if (run.invocation().backup) save->keepBackup();
   SaveSearches searches(run.files(), save->path(), run.table());
   HeroReport report = searches.foundHero(hero);

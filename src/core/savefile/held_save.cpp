@@ -70,21 +70,33 @@ HeldSave::HeldSave(FileSystem& files, std::string path, LockKind lock)
     throw FileError::withMessage(path_, "lock", path_ + " is open in another editor");
   }
   known_ = held_->identity();
-  if (lock == LockKind::kExclusive) removeStaleTemporaries();
+
 }
 
 HeldSave::~HeldSave() = default;
 
 // Only a run that holds the exclusive lock makes a backup, so a temporary of
-// it found while the lock is held was left by a run that was killed.
+// it found while the lock is held was left by a run that was killed. It is
+// removed by a run that writes: one that only reads, or is refused, or
+// tries a change (--dry-run) leaves every file as it was.
+// Tidying up is no reason to refuse the save: what cannot be listed or
+// removed is left for the next run, and one that cannot be removed (a
+// folder of that name) keeps no other from going.
 void HeldSave::removeStaleTemporaries() {
   const std::string folder = folderOf(path_);
+  std::vector<std::string> names;
   try {
-    for (const std::string& name : files_.namesIn(folder)) {
-      if (isMadeBeside(name, backupName())) files_.remove(joinPath(folder, name));
-    }
+    names = files_.namesIn(folder);
   } catch (const FileError&) {
-    // Tidying up is no reason to refuse the save; the next run tries again.
+    return;
+  }
+  for (const std::string& name : names) {
+    if (!isMadeBeside(name, backupName())) continue;
+    try {
+      files_.remove(joinPath(folder, name));
+    } catch (const FileError&) {
+      continue;
+    }
   }
 }
 
@@ -136,6 +148,10 @@ void HeldSave::write(const ChangeList& changes) {
   if (changes.empty()) return;
   auto file = files_.open(path_, Access::kReadWrite);
   checkUnchanged(*file);
+  if (!tidied_) {
+    removeStaleTemporaries();
+    tidied_ = true;
+  }
   if (backUp_ && backupMade_.empty()) makeBackup(*file);
   const Patch patch = patchOf(*file, path_, changes);
   if (!patch.bytes.empty()) {

@@ -40,8 +40,8 @@ class HeldSave {
  public:
   // Takes the lock: exclusive for a run that may write, shared for one that
   // only reads. Throws FileError ("save0.sav is open in another editor")
-  // when another run holds a lock that excludes it. With the exclusive lock,
-  // removes the temporary files of the backup that killed runs left.
+  // when another run holds a lock that excludes it. Its first write removes
+  // the temporary files of the backup that killed runs left.
   HeldSave(FileSystem& files, std::string path, LockKind lock = LockKind::kExclusive);
 
   // Before the first write, copy the save to its backup (save2.sav.bak):
@@ -83,6 +83,7 @@ class HeldSave {
   std::unique_ptr<OpenFile> held_;  // the save, open and locked for the whole run
   FileIdentity known_;
   bool backUp_ = false;
+  bool tidied_ = false;  // what killed runs left, removed
   std::string backupMade_;
 };
 

@@ -377,9 +377,15 @@ TEST_F(HeldSaveTest, TheBackupTakesTheSavesPermissionsAndOwner) {
 }
 
 // A temporary of the backup that is there while the save's exclusive lock
-// is held was left by a killed run: taking the save to write it removes
+// is held was left by a killed run: the first write of the save removes
 // such files, and only names of exactly that pattern beside that save.
-TEST_F(HeldSaveTest, TakingTheSaveToWriteRemovesTheTemporariesOfKilledRuns) {
+TEST_F(HeldSaveTest, WritingTheSaveRemovesTheTemporariesOfKilledRuns) {
+  // One byte changed, each time another value.
+  std::uint8_t next = 0x40;
+  const auto writeOnce = [&](FileSystem& files) {
+    HeldSave writer(files, kSave);
+    writer.write({{10, "byte", {test::readFile(kSave)[10]}, {next++}, 0, 0}});
+  };
   const std::vector<std::string> stale = {".save0.sav.bak.AbC123", ".save0.sav.bak.zz0099"};
   const std::vector<std::string> others = {".save0.sav.bak.AbC12",  ".save0.sav.bak.AbC1234",
                                            ".save0.sav.bak.AbC-23", ".save1.sav.bak.AbC123",
@@ -394,17 +400,26 @@ TEST_F(HeldSaveTest, TakingTheSaveToWriteRemovesTheTemporariesOfKilledRuns) {
                        [](const std::string& name) { return fs::exists(name); });
   };
   { HeldSave reader(posixFileSystem(), kSave, LockKind::kShared); }
-  EXPECT_TRUE(present(stale)) << "a run that only reads removes nothing";
   { HeldSave writer(posixFileSystem(), kSave); }
+  EXPECT_TRUE(present(stale)) << "a run that does not write removes nothing";
+  writeOnce(posixFileSystem());
   for (const std::string& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
   EXPECT_TRUE(present(others));
   // Tidying up that fails is no reason to refuse the save.
   test::writeFile(stale[0], Bytes(3, 0x77));
   for (const test::FileOp op : {test::FileOp::kList, test::FileOp::kRemove}) {
     test::CheckedFileSystem files(op == test::FileOp::kList ? "." : "~.save0.sav.bak.", op, 1);
-    EXPECT_EQ(failureOf([&] { HeldSave writer(files, kSave); }), "") << test::opName(op);
+    EXPECT_EQ(failureOf([&] { writeOnce(files); }), "") << test::opName(op);
     EXPECT_TRUE(files.fired()) << test::opName(op);
   }
+  // One that cannot be removed keeps no other from going.
+  test::writeFile(stale[0], Bytes(3, 0x77));
+  test::writeFile(stale[1], Bytes(3, 0x77));
+  test::CheckedFileSystem failingOnce("~.save0.sav.bak.", test::FileOp::kRemove, 1);
+  writeOnce(failingOnce);
+  EXPECT_EQ(std::count_if(stale.begin(), stale.end(),
+                          [](const std::string& name) { return fs::exists(name); }),
+            1);
 }
 
 TEST_F(HeldSaveTest, NothingToChangeWritesNothing) {
