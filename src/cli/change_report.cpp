@@ -1,6 +1,7 @@
 #include "cli/change_report.h"
 
 #include "cli/text_table_output.h"
+#include "core/text/visible_text.h"
 
 namespace dm {
 
@@ -37,7 +38,7 @@ Json changesJson(const ChangeList& changes) {
 void printChanges(std::ostream& out, const HeldSave& save, const std::string& subject,
                   const ChangeList& changes, bool dryRun) {
   const std::size_t bytes = changedByteCount(changes);
-  out << save.path() << ": " << subject << ": ";
+  out << visibleLine(save.path()) << ": " << visibleLine(subject) << ": ";
   if (changes.empty()) {
     out << "nothing to change\n";
     return;
@@ -69,7 +70,7 @@ void reportChanges(ToolRun& run, int slot, const HeldSave& save, const std::stri
     return;
   }
   printChanges(run.out(), save, subject, changes, dryRun);
-  if (!save.backupPath().empty()) run.out() << "backup: " << save.backupPath() << '\n';
+  if (!save.backupPath().empty()) run.out() << "backup: " << visibleLine(save.backupPath()) << '\n';
 }
 
 }  // namespace dm

@@ -10,6 +10,7 @@
 #include "core/savefile/save_slots.h"
 #include "core/text/cp866.h"
 #include "core/text/languages.h"
+#include "core/text/visible_text.h"
 
 namespace dm {
 namespace {
@@ -113,11 +114,11 @@ int runSaveTool(std::span<const std::string> args, const SaveToolEnvironment& en
     invocation = parseInvocation(args);
     status = run(invocation, environment, out);
   } catch (const UsageError& error) {
-    err << kProgram << ": " << error.what() << "\n(" << kProgram << " --help tells more)\n";
+    err << kProgram << ": " << errorReport(error) << "\n(" << kProgram << " --help tells more)\n";
     status = 2;
   } catch (const std::exception& error) {
     // A FileError, or whatever else stopped the command before its end.
-    err << kProgram << ": " << error.what() << '\n';
+    err << kProgram << ": " << errorReport(error) << '\n';
     status = trouble();
   }
   // A signal that came during a write ends the program once it is done.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/utf8.h"
+#include "core/text/visible_text.h"
 
 namespace dm {
 namespace {
@@ -15,6 +16,11 @@ bool isNumber(const std::string& text) {
 }
 
 }  // namespace
+
+void Columns::add(std::vector<std::string> row) {
+  for (std::string& cell : row) cell = visibleLine(cell);
+  rows_.push_back(std::move(row));
+}
 
 std::vector<std::size_t> Columns::columnWidths() const {
   std::vector<std::size_t> widths;

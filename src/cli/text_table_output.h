@@ -14,9 +14,12 @@ inline constexpr std::size_t kTextWidth = 80;
 class Columns {
  public:
   // gap: the blanks between two columns.
-  explicit Columns(std::vector<std::string> heading, std::size_t gap = 2)
-      : gap_(gap), rows_{std::move(heading)} {}
-  void add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  explicit Columns(std::vector<std::string> heading, std::size_t gap = 2) : gap_(gap) {
+    add(std::move(heading));
+  }
+  // A cell that holds a line end or a control shows it as an escape, and
+  // is as wide as it shows.
+  void add(std::vector<std::string> row);
   // The columns of a number are right-aligned.
   void alignNumbersRight() { numbersRight_ = true; }
   // Each column as wide as its widest cell (counted in characters of UTF-8),

@@ -3,6 +3,7 @@
 // the exact text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "e2e/tmux_terminal.h"
@@ -18,8 +19,9 @@ using test::shellQuote;
 
 // Sets the window title, rings the bell, clears the screen: what a title
 // or a name full of escape strings would do if it were printed as it is.
-const std::string kTitleAttack = "\x1b]2;PWNED\a\x1b[2J";
-const std::string kNameAttack = "\x1b]2;PWN\a";  // 8 bytes, a hero name holds 12
+// A line end would forge a row of a table or a line of a report.
+const std::string kTitleAttack = "\x1b]2;PWNED\a\x1b[2J\n2  Q  forged";
+const std::string kNameAttack = "\x1b]2;PWN\a\n9";  // 10 bytes, a hero name holds 12
 
 class UntrustedTextTest : public ::testing::Test {
  protected:
@@ -50,18 +52,22 @@ TEST_F(UntrustedTextTest, TextOutputShowsEveryControlAsAnEscape) {
   const struct {
     std::string arguments;
     std::string shown;
+    long lines;  // how many the output has; 0: not counted
   } cases[] = {
-      {"slots", "\\u001b]2;PWNED\\u0007\\u001b[2J"},
-      {"heroes 1", "\\u001b]2;PWN\\u0007"},
-      {"show 1 1", "hero 1 \\u001b]2;PWN\\u0007"},
-      {"set 1 1 life=9 --dry-run", "hero 1 \\u001b]2;PWN\\u0007"},
+      {"slots", "\\u001b]2;PWNED\\u0007\\u001b[2J\\u000a2  Q  forged", 9},
+      {"heroes 1", "\\u001b]2;PWN\\u0007\\u000a9", 0},
+      {"show 1 1", "hero 1 \\u001b]2;PWN\\u0007\\u000a9", 0},
+      {"set 1 1 life=9 --dry-run", "hero 1 \\u001b]2;PWN\\u0007\\u000a9", 0},
       // A message that quotes an argument.
-      {"show " + shellQuote("\x1b[2J") + " 1", "no slot is \\u001b[2J"},
+      {"show " + shellQuote("\x1b[2J\nforged") + " 1", "no slot is \\u001b[2J\\u000aforged", 2},
   };
   for (const auto& c : cases) {
     const std::string out = tool(c.arguments);
     EXPECT_FALSE(holdsControls(out)) << c.arguments;
     EXPECT_NE(out.find(c.shown), std::string::npos) << c.arguments << "\n" << out;
+    if (c.lines != 0) {
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.lines) << c.arguments << "\n" << out;
+    }
   }
 }
 
@@ -91,9 +97,10 @@ TEST_F(UntrustedTextTest, TheEditorsLinesAfterTheFarewellShowEscapes) {
   ASSERT_TRUE(term.waitForText("M. "));
   term.key("Escape");
   ASSERT_TRUE(term.waitForText("EXIT=0")) << term.capture();
-  EXPECT_NE(term.captureJoined().find("dunmarrow-ce: save0.sav: hero 1 \\u001b]2;PWN\\u0007 "
-                                      "written (2 bytes changed)"),
-            std::string::npos)
+  EXPECT_NE(
+      term.captureJoined().find("dunmarrow-ce: save0.sav: hero 1 \\u001b]2;PWN\\u0007\\u000a9 "
+                                "written (2 bytes changed)"),
+      std::string::npos)
       << term.captureJoined();
   EXPECT_EQ(term.format("#{pane_title}"), titleBefore);
 }

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   try {
     return run(argv[1], argv[2], err);
   } catch (const std::exception& error) {
-    err << "dunmarrow-demo: " << error.what() << "\n";
+    err << "dunmarrow-demo: " << dm::errorReport(error) << "\n";
     return 1;
   }
 }

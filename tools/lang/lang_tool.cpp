@@ -11,6 +11,7 @@
 #include "core/rules/table_check.h"
 #include "core/text/language_file.h"
 #include "core/text/languages.h"
+#include "core/text/visible_text.h"
 #include "lang/language_toml.h"
 
 #ifndef DM_VERSION
@@ -28,7 +29,8 @@ constexpr std::string_view kProgram = "dunmarrow-lang";
 // "dunmarrow-lang: " and, where a place is known, "FILE: " or "FILE:LINE: ".
 std::string said(const std::string& file = {}, int line = 0) {
   std::string prefix = std::string(kProgram) + ": ";
-  if (!file.empty()) prefix += file + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
+  if (!file.empty())
+    prefix += visibleLine(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
   return prefix;
 }
 
@@ -36,7 +38,7 @@ std::optional<Bytes> readBytes(const std::string& path, std::ostream& err) {
   try {
     return readWholeFile(path);
   } catch (const FileError& error) {
-    err << said() << error.what() << "\n";
+    err << said() << errorReport(error) << "\n";
     return std::nullopt;
   }
 }
@@ -46,7 +48,7 @@ bool writeBytes(const std::string& path, const Bytes& bytes, std::ostream& err) 
     writeWholeFile(path, bytes);
     return true;
   } catch (const FileError& error) {
-    err << said() << error.what() << "\n";
+    err << said() << errorReport(error) << "\n";
     return false;
   }
 }
@@ -88,14 +90,14 @@ int build(Args args, std::ostream&, std::ostream& err) {
   if (!bytes) return 1;
   const TomlReading reading = languageFromToml(std::string(bytes->begin(), bytes->end()), source);
   if (!reading.errors.empty()) {
-    for (const std::string& error : reading.errors) err << said() << error << "\n";
-    err << said() << output << " not written\n";
+    for (const std::string& error : reading.errors) err << said() << visibleLine(error) << "\n";
+    err << said() << visibleLine(output) << " not written\n";
     return 1;
   }
   // The editor runs with an inconsistent table too, so these do not stop
   // the build; check reports them as well.
   for (const std::string& warning : warningsOf(reading.tables)) {
-    err << said(source, lineOf(reading, warning)) << "warning: " << warning << "\n";
+    err << said(source, lineOf(reading, warning)) << "warning: " << visibleLine(warning) << "\n";
   }
   return writeBytes(output, encodeLanguageFile(reading.tables), err) ? 0 : 1;
 }
@@ -129,12 +131,12 @@ int check(Args args, std::ostream& out, std::ostream& err) {
     const auto found = rawTableBreaches(tableBytes(all, *language), language->code);
     breaches.insert(breaches.end(), found.begin(), found.end());
   }
-  for (const std::string& breach : breaches) out << said(path) << breach << "\n";
+  for (const std::string& breach : breaches) out << said(path) << visibleLine(breach) << "\n";
   if (!breaches.empty()) return 1;
   const LanguageFile tables = tablesOf(*bytes);
   for (const Language* language : languagesInFileOrder()) {
     for (const std::string& warning : roomWarnings(tableOf(tables, *language), language->code)) {
-      out << said(path) << "warning: " << warning << "\n";
+      out << said(path) << "warning: " << visibleLine(warning) << "\n";
     }
   }
   out << said(path) << "OK, both tables are consistent";

@@ -13,6 +13,7 @@
 #include "core/files/whole_file.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/money_locator.h"
+#include "core/text/visible_text.h"
 
 namespace dm {
 namespace {
@@ -281,8 +282,10 @@ int applyCommand(ToolRun& run) {
     out["backup"] = backupJson(*save);
     run.print(out);
   } else {
-    if (!anything) run.out() << save->path() << ": nothing to change\n";
-    if (!save->backupPath().empty()) run.out() << "backup: " << save->backupPath() << '\n';
+    if (!anything) run.out() << visibleLine(save->path()) << ": nothing to change\n";
+    if (!save->backupPath().empty()) {
+      run.out() << "backup: " << visibleLine(save->backupPath()) << '\n';
+    }
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "core/savefile/hero_block.h"
 #include "core/savefile/money_locator.h"
 #include "core/text/utf8.h"
+#include "core/text/visible_text.h"
 
 namespace dm {
 namespace {
@@ -121,7 +122,7 @@ class DiffReport {
     const auto padded = [](const std::string& text, std::size_t width) {
       return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
     };
-    const std::string line = padded(offset, kOffsetWidth) + padded(what, kWhatWidth);
+    const std::string line = padded(offset, kOffsetWidth) + padded(visibleLine(what), kWhatWidth);
     if (utf8Length(line) + change.size() <= kTextWidth) {
       out_ << line << change << '\n';
     } else {
@@ -204,7 +205,8 @@ int diffCommand(ToolRun& run) {
     out << (report.count() == 0 ? "]" : "\n  ]") << ",\n  \"equal\": " << (equal ? "true" : "false")
         << "\n}\n";
   } else if (sizeA != sizeB) {
-    out << pathA << " has " << sizeA << " bytes, " << pathB << " " << sizeB << '\n';
+    out << visibleLine(pathA) << " has " << sizeA << " bytes, " << visibleLine(pathB) << " "
+        << sizeB << '\n';
   }
   return equal ? 0 : 1;
 }

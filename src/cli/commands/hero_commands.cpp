@@ -3,6 +3,7 @@
 #include "cli/hero_report.h"
 #include "cli/text_table_output.h"
 #include "cli/tool_run.h"
+#include "core/text/visible_text.h"
 
 namespace dm {
 namespace {
@@ -60,8 +61,8 @@ void printHeroes(std::ostream& out, const HeroTable& table) {
 }
 
 void printHero(std::ostream& out, const HeroReport& report, const std::string& path) {
-  out << path << ": " << heroSubject(report) << ", key at " << report.position.position()
-      << ", block at " << report.base << '\n';
+  out << visibleLine(path) << ": " << visibleLine(heroSubject(report)) << ", key at "
+      << report.position.position() << ", block at " << report.base << '\n';
   Columns columns({"FIELD", "VALUE"});
   for (const HeroField* field : reportedFields()) {
     columns.add({snakeName(*field), std::to_string(reportedValue(*report.session, *field))});

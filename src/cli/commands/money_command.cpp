@@ -8,6 +8,7 @@
 #include "cli/hero_report.h"
 #include "cli/tool_run.h"
 #include "core/savefile/money_locator.h"
+#include "core/text/visible_text.h"
 
 namespace dm {
 namespace {
@@ -48,8 +49,8 @@ void printBalance(ToolRun& run, int slot, const HeldSave& save, const MoneyState
     document.update(about);
     run.print(document);
   } else {
-    run.out() << save.path() << ": money field at " << money.field.position() << " (by its "
-              << foundBy << "), balance " << money.storedBalance << '\n';
+    run.out() << visibleLine(save.path()) << ": money field at " << money.field.position()
+              << " (by its " << foundBy << "), balance " << money.storedBalance << '\n';
   }
 }
 

@@ -65,9 +65,7 @@ std::string findDataFile(FileSystem& files, const DataPlaces& places, const std:
   for (const std::string& candidate : candidates) {
     if (files.exists(candidate)) return candidate;
   }
-  std::string tried;
-  for (const std::string& candidate : candidates) tried += "\n  " + candidate;
-  throw FileError::withMessage(name, "find", name + " is in none of these places:" + tried);
+  throw FileError::withList(name, "find", name + " is in none of these places:", candidates);
 }
 
 DataPlaces dataPlacesOfThisProcess(const std::string& workFolder,

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace dm {
 
@@ -15,8 +16,16 @@ class FileError : public std::runtime_error {
   // A report worded whole, for failures that read better as a sentence of
   // their own ("save0.sav is open in another editor").
   static FileError withMessage(std::string path, std::string operation, const std::string& message);
+  // A report of a line and a list below it, one item a line ("language.dat
+  // is in none of these places:" and the places).
+  static FileError withList(std::string path, std::string operation, const std::string& heading,
+                            std::vector<std::string> items);
 
   const std::string& path() const { return path_; }
+  // The report's first line and the items listed below it; what() holds
+  // them together.
+  const std::string& heading() const { return heading_; }
+  const std::vector<std::string>& items() const { return items_; }
   const std::string& operation() const { return operation_; }
   const std::string& reason() const { return reason_; }
 
@@ -30,6 +39,8 @@ class FileError : public std::runtime_error {
   std::string path_;
   std::string operation_;
   std::string reason_;
+  std::string heading_;
+  std::vector<std::string> items_;
 };
 
 // A FileError whose reason is the system's text for errno_value.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/files/file_error.h"
 #include "core/files/system_calls.h"
 #include "core/text/visible_text.h"
 
@@ -58,6 +59,14 @@ void ProgramOutput::writeOut(bool final) {
     }
     done += static_cast<std::size_t>(put);
   }
+}
+
+std::string errorReport(const std::exception& error) {
+  const auto* file = dynamic_cast<const FileError*>(&error);
+  if (file == nullptr) return visibleLine(error.what());
+  std::string report = visibleLine(file->heading());
+  for (const std::string& item : file->items()) report.append("\n  ").append(visibleLine(item));
+  return report;
 }
 
 std::string writeFailure(std::ostream& stream) {

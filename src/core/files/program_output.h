@@ -4,6 +4,7 @@
 // that scripts read fails loudly instead of ending short in silence.
 #pragma once
 
+#include <exception>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -39,5 +40,11 @@ class ProgramOutput final : public std::streambuf {
 // Flushes the stream; the reason its output could not be written, or empty
 // when it all was.
 std::string writeFailure(std::ostream& stream);
+
+// An error as the programs report it, behind "PROGRAM: ": its one line, and
+// for a FileError that lists places, each of them on a line of its own
+// below; whatever the error quotes (a path, an argument, a text of a table)
+// shown so that it can neither act on the terminal nor break a line.
+std::string errorReport(const std::exception& error);
 
 }  // namespace dm

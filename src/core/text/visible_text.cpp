@@ -5,7 +5,9 @@
 namespace dm {
 namespace {
 
-bool isControl(char32_t ch) { return (ch < 0x20 && ch != '\n') || (ch >= 0x7F && ch <= 0x9F); }
+bool isControl(char32_t ch, bool keepLineEnds) {
+  return (ch < 0x20 && !(keepLineEnds && ch == '\n')) || (ch >= 0x7F && ch <= 0x9F);
+}
 
 void appendEscape(std::string& out, const char* prefix, unsigned value) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -16,12 +18,12 @@ void appendEscape(std::string& out, const char* prefix, unsigned value) {
 
 }  // namespace
 
-std::size_t appendVisible(std::string_view text, bool final, std::string& out) {
+std::size_t appendVisible(std::string_view text, bool final, std::string& out, bool keepLineEnds) {
   std::size_t at = 0;
   while (at < text.size()) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
-      if (isControl(byte)) {
+      if (isControl(byte, keepLineEnds)) {
         appendEscape(out, "\\u00", byte);
       } else {
         out += static_cast<char>(byte);
@@ -35,7 +37,7 @@ std::size_t appendVisible(std::string_view text, bool final, std::string& out) {
       appendEscape(out, "\\x", byte);
       ++at;
     } else {
-      if (isControl(ch.value)) {
+      if (isControl(ch.value, keepLineEnds)) {
         appendEscape(out, "\\u00", static_cast<unsigned>(ch.value));
       } else {
         out.append(text.substr(at, ch.length));
@@ -49,6 +51,12 @@ std::size_t appendVisible(std::string_view text, bool final, std::string& out) {
 std::string visibleText(std::string_view text) {
   std::string out;
   appendVisible(text, true, out);
+  return out;
+}
+
+std::string visibleLine(std::string_view text) {
+  std::string out;
+  appendVisible(text, true, out, false);
   return out;
 }
 

@@ -15,9 +15,15 @@ namespace dm {
 
 std::string visibleText(std::string_view text);
 
+// The same for a text that stands on one line of the output: a title, a
+// name, a path, a message quoting an argument. Its line end is shown as
+// "\u000a" too, so that it can neither break a line nor forge one.
+std::string visibleLine(std::string_view text);
+
 // The streaming form: appends to out what the complete characters at the
 // start of text give, and returns how many bytes that took. Without final,
 // a character cut off at the end waits for the rest of its bytes.
-std::size_t appendVisible(std::string_view text, bool final, std::string& out);
+std::size_t appendVisible(std::string_view text, bool final, std::string& out,
+                          bool keepLineEnds = true);
 
 }  // namespace dm

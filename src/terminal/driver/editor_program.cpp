@@ -5,6 +5,7 @@
 #include "core/files/program_output.h"
 #include "core/savefile/held_save.h"
 #include "core/text/language_file.h"
+#include "core/text/visible_text.h"
 #include "terminal/console/terminal_console.h"
 #include "terminal/console/terminal_session.h"
 #include "terminal/driver/driver.h"
@@ -32,7 +33,7 @@ class RealTerminal final : public EditorTerminal {
 };
 
 int report(std::ostream& err, const std::exception& error) {
-  err << kProgram << ": " << error.what();
+  err << kProgram << ": " << errorReport(error);
   // A backup that cannot be made stops the write; the player may choose to
   // write without one.
   if (dynamic_cast<const BackupError*>(&error) != nullptr) {
@@ -47,7 +48,7 @@ int report(std::ostream& err, const std::exception& error) {
 void closeAndSummarise(EditorTerminal* terminal, const RunState& run, std::ostream& out,
                        std::ostream& err) {
   if (terminal != nullptr) terminal->close();
-  for (const std::string& line : writeSummary(run, kProgram)) out << line << '\n';
+  for (const std::string& line : writeSummary(run, kProgram)) out << visibleLine(line) << '\n';
   out.flush();
   if (terminal != nullptr && !terminal->restoreProblem().empty()) {
     err << kProgram << ": " << terminal->restoreProblem() << '\n';
@@ -83,7 +84,7 @@ int runProgram(std::span<const std::string> args, const EditorEnvironment& envir
   try {
     options = parseEditorOptions(args);
   } catch (const EditorUsageError& error) {
-    err << kProgram << ": " << error.what() << '\n' << kEditorUsage << '\n';
+    err << kProgram << ": " << errorReport(error) << '\n' << kEditorUsage << '\n';
     return 2;
   }
   DataPlaces places = environment.places;
