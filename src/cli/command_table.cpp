@@ -84,11 +84,12 @@ editor shows when it opens the hero.
 )"},
       {.name = "set",
        .forms = {{"SLOT HERO FIELD=VALUE...", "edit one hero and write it"}},
-       .fewestOperands = 3,
+       .fewestOperands = 2,
        .mostOperands = 1000,
        .options = {"--dry-run", "--backup", "--grant-talent"},
        .writes = true,
        .run = setCommand,
+       .check = checkSet,
        .help = R"(Edits one hero as the editor does when it is opened in a fresh run and
 written with Enter: a main attribute takes its current value along, and the
 level and points follow the experience by the level rule. The one-byte
@@ -122,8 +123,9 @@ does. --set N writes N there.
 from standard input (-), edited in any tool, and writes every hero whose
 values differ from the save's: the same rules as set (each changed field,
 then the level rule), in the menu order of the heroes, in one run with one
-backup. The derived and descriptive keys (level, next_level, skill_points,
-name, found, position, base) are passed over; a hero whose values equal the
+backup. What the export only tells (what the level rule derives, a hero's
+name and block) is passed over; a hero whose key the document puts
+elsewhere than this save holds it is refused; a hero whose values equal the
 save's is not written at all. A top-level balance writes the money field as
 money --set does. Everything is checked before the first byte is written.
 )"},

@@ -1,5 +1,7 @@
 #include "cli/save_tool.h"
 
+#include <algorithm>
+
 #include "cli/arguments.h"
 #include "cli/command_table.h"
 #include "cli/save_tool_help.h"
@@ -22,7 +24,9 @@ constexpr const char* kProgram = "dunmarrow-save";
 constexpr const char* kVersion = DM_VERSION;
 
 void checkLanguage(const Invocation& invocation) {
-  if (!invocation.language.empty() && languageOfCode(invocation.language) == nullptr) {
+  const bool given = std::find(invocation.optionsGiven.begin(), invocation.optionsGiven.end(),
+                               "--lang") != invocation.optionsGiven.end();
+  if (given && languageOfCode(invocation.language) == nullptr) {
     throw UsageError("--lang takes " + languageCodes(" or ") + ", not " + invocation.language);
   }
 }
@@ -86,7 +90,7 @@ int run(const Invocation& invocation, const SaveToolEnvironment& environment, st
     return listFromTheTable(invocation, environment, out);
   }
   const Command* command = findCommand(invocation.command);
-  if (invocation.help) {
+  if (invocation.help && (command != nullptr || invocation.command.empty())) {
     out << (command != nullptr ? commandHelp(*command) : programHelp());
     return 0;
   }
@@ -97,7 +101,10 @@ int run(const Invocation& invocation, const SaveToolEnvironment& environment, st
   checkInvocation(invocation, *command);
   checkLanguage(invocation);
   ToolRun tool(invocation, environment, out);
-  return command->run(tool);
+  const int status = command->run(tool);
+  // Written while the signals are still held, if the run wrote.
+  out.flush();
+  return status;
 }
 
 }  // namespace

@@ -40,14 +40,30 @@ std::size_t Columns::width() const {
   return total + (widths.empty() ? 0 : gap_ * (widths.size() - 1));
 }
 
+// The first count characters of a UTF-8 text.
+std::string firstCharacters(const std::string& text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t seen = 0; at < text.size(); ++at) {
+    const bool starts = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    if (starts && seen++ == count) break;
+  }
+  return text.substr(0, at);
+}
+
 void Columns::print(std::ostream& out) const {
-  const std::vector<std::size_t> widths = columnWidths();
+  std::vector<std::size_t> widths = columnWidths();
+  std::size_t before = 0;  // what the columns before the last take
+  for (std::size_t k = 0; k + 1 < widths.size(); ++k) before += widths[k] + gap_;
+  const std::size_t room = before < kTextWidth ? kTextWidth - before : 1;
+  if (fitLast_ && !widths.empty()) widths.back() = std::min(widths.back(), room);
   for (const auto& row : rows_) {
     std::string line;
     for (std::size_t k = 0; k < row.size(); ++k) {
-      const std::string fill(widths[k] - utf8Length(row[k]), ' ');
-      const bool right = numbersRight_ && isNumber(row[k]);
-      line += right ? fill + row[k] : row[k] + fill;
+      std::string cell = row[k];
+      if (utf8Length(cell) > widths[k]) cell = firstCharacters(cell, widths[k] - 1) + "\u2026";
+      const std::string fill(widths[k] - utf8Length(cell), ' ');
+      const bool right = numbersRight_ && isNumber(cell);
+      line += right ? fill + cell : cell + fill;
       if (k + 1 < row.size()) line += std::string(gap_, ' ');
     }
     line.erase(line.find_last_not_of(' ') + 1);

@@ -22,6 +22,9 @@ class Columns {
   void add(std::vector<std::string> row);
   // The columns of a number are right-aligned.
   void alignNumbersRight() { numbersRight_ = true; }
+  // A cell of the last column longer than the rest of its line is cut to
+  // fit kTextWidth, with "…" for what is left out (a save's title).
+  void fitLastColumn() { fitLast_ = true; }
   // Each column as wide as its widest cell (counted in characters of UTF-8),
   // trailing blanks cut.
   void print(std::ostream& out) const;
@@ -33,6 +36,7 @@ class Columns {
 
   std::size_t gap_;
   bool numbersRight_ = false;
+  bool fitLast_ = false;
   std::vector<std::vector<std::string>> rows_;
 };
 

@@ -54,11 +54,13 @@ class ToolRun {
   // dry run only reads too).
   std::unique_ptr<HeldSave> take(int slot, bool toWrite);
 
-  // What a write of the save changed, with the ending signals held off
-  // until it is done (core/files/held_signals.h).
+  // What a write of the save changed. From the first write on, the ending
+  // signals are held off (core/files/held_signals.h) until the run is over
+  // and its report written, so that a signal never ends it between a write
+  // and the report of it.
   template <class Write>
   ChangeList written(Write write) {
-    HeldSignals::DuringWrite held;
+    if (!holding_) holding_.emplace();
     return write();
   }
 
@@ -74,6 +76,7 @@ class ToolRun {
   ReadingFileSystem reading_{environment_.files};
   std::string folder_;
   std::optional<LanguageFile> tables_;
+  std::optional<HeldSignals::DuringWrite> holding_;
 };
 
 // JSON text; bytes that are no UTF-8 (in a path, say) come out as U+FFFD

@@ -129,6 +129,7 @@ TEST_F(SaveToolTest, AnEditChangesTheBytesTheSameEditInTheEditorChanges) {
       {"experience in no interval",
        {"set", "2", "1", "experience=2000000000"},
        "q1e2000000000\r\r\x1b"},
+      {"the talent alone", {"set", "1", "Isolde", "--grant-talent"}, "a29\r\x1b"},
       {"several fields and the talent",
        {"set", "7", "2", "life=200", "drive=1", "magic-points=255", "--grant-talent"},
        "52"
@@ -233,11 +234,14 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
        2,
        "show does not take --dry-run (an option of set, money and apply)"},
       {{"set", "1", "2", "life=1", "experience=5", "1=2"}, 2, "life is given twice"},
+      {{"set", "1", "2"}, 2, "set takes a FIELD=VALUE, or --grant-talent, after SLOT and HERO"},
       {{"money", "1", "--dry-run"}, 2, "money takes --dry-run and --backup only with --set"},
       {{"money", "1", "--backup"}, 2, "money takes --dry-run and --backup only with --set"},
       {{"money", "1", "--grant-talent"}, 2, "money does not take --grant-talent"},
       {{"slots", "--json=yes"}, 2, "--json takes no value"},
       {{"--lang", "de", "slots"}, 2, "--lang takes en or ru, not de"},
+      {{"--lang=", "slots"}, 2, "--lang takes en or ru, not \n"},
+      {{"bogus", "--help"}, 2, "unknown command bogus"},
   };
   // What a killed run would have left: only a run that writes removes it.
   test::writeFile(".save0.sav.bak.AbC123", Bytes(3, 0x77));
@@ -533,6 +537,10 @@ TEST_F(SaveToolTest, DiffOfAFileThatCannotBeReadIsTrouble) {
 // What people read keeps to 80 columns: every command's text on every demo
 // save in both languages, and every help.
 TEST_F(SaveToolTest, TextOutputAndHelpFitEightyColumns) {
+  // The longest title a save can have, cut where the line ends.
+  Bytes longTitle(400, 0);
+  test::putTitle(longTitle, std::string(254, 'T'));
+  test::writeFile("save5.sav", longTitle);
   std::vector<std::vector<std::string>> runs = {{"slots"}, {"--help"}};
   for (const Command& command : commands()) runs.push_back({std::string(command.name), "--help"});
   for (const char* language : {"en", "ru"}) {

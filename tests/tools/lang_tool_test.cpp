@@ -309,7 +309,7 @@ TEST(LangTool, UsageErrorsExitWithTwo) {
   for (const auto& args : cases) {
     const ToolRun run = lang(args);
     EXPECT_EQ(run.status, 2) << args.size();
-    EXPECT_TRUE(run.err.starts_with("usage: dunmarrow-lang")) << run.err;
+    EXPECT_NE(run.err.find("usage: dunmarrow-lang"), std::string::npos) << run.err;
   }
 }
 

@@ -213,6 +213,11 @@ int runCommand(Args args, std::ostream& out, std::ostream& err) {
       // A build whose -o is missing: a usage error like any other.
     }
   }
+  if (command == nullptr && !args.empty()) {
+    err << said() << "unknown command " << visibleLine(args[0]) << "\n";
+  } else if (command != nullptr) {
+    err << said() << command->name << " takes " << command->synopsis << "\n";
+  }
   err << usageText();
   return 2;
 }

@@ -12,6 +12,7 @@ int slotsCommand(ToolRun& run);
 int heroesCommand(ToolRun& run);
 int showCommand(ToolRun& run);
 int setCommand(ToolRun& run);
+void checkSet(const Invocation& invocation);
 int moneyCommand(ToolRun& run);
 void checkMoney(const Invocation& invocation);
 int diffCommand(ToolRun& run);

@@ -31,6 +31,12 @@ std::vector<Assignment> assignments(const ToolRun& run) {
 
 }  // namespace
 
+void checkSet(const Invocation& invocation) {
+  if (invocation.operands.size() < 3 && !invocation.grantTalent) {
+    throw UsageError("set takes a FIELD=VALUE, or --grant-talent, after SLOT and HERO");
+  }
+}
+
 int setCommand(ToolRun& run) {
   const int slot = run.slotOf(run.operand(0));
   const int hero = run.heroOf(run.operand(1));

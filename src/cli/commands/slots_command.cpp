@@ -12,6 +12,7 @@ int slotsCommand(ToolRun& run) {
   SlotCatalogue catalogue;
   Json list = Json::array();
   Columns columns({"SLOT", "KEY", "FILE", "PRESENT", "TITLE"});
+  columns.fitLastColumn();
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     const std::string title =
         cp866ToUtf8(probeSlot(run.files(), run.table(), slot, catalogue, run.folder()));
