@@ -43,8 +43,7 @@ void printChanges(std::ostream& out, const HeldSave& save, const std::string& su
     out << "nothing to change\n";
     return;
   }
-  out << bytes << (bytes == 1 ? " byte " : " bytes ")
-      << (dryRun ? "would change (nothing written)" : "changed") << '\n';
+  out << byteCount(bytes) << (dryRun ? " would change (nothing written)" : " changed") << '\n';
   Columns columns({"OFFSET", "FIELD", "CHANGE"});
   for (const ByteChange& change : changes) {
     columns.add({std::to_string(change.offset), change.field,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/commands/commands.h"
+#include "cli/save_tool_help.h"
 
 namespace dm {
 namespace {
@@ -156,12 +157,7 @@ std::string commandsTaking(const CommandOption& option) {
   for (const Command& command : commands()) {
     if (takesOption(command, option)) names.push_back(command.name);
   }
-  std::string text;
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    if (k > 0) text += k + 1 == names.size() ? " and " : ", ";
-    text += names[k];
-  }
-  return text;
+  return inWords(names);
 }
 
 }  // namespace

@@ -56,8 +56,7 @@ HeroReport SaveSearches::reportOf(int hero) {
 HeroReport SaveSearches::foundHero(int hero) {
   HeroReport report = this->hero(hero);
   if (!report.session) {
-    throw UsageError("hero " + std::to_string(hero) + " " + report.name + " is not found in " +
-                     path_);
+    throw UsageError(heroSubject(report) + " is not found in " + path_);
   }
   return report;
 }
@@ -68,6 +67,14 @@ bool findMoneyMarkerAsAFreshRun(FileSystem& files, const std::string& path, cons
   search = SearchState{};
   findLeadHero(files, path, table, search, quiet);
   return findMoneyMarker(files, path, table, search, money, quiet);
+}
+
+void addFieldValue(std::vector<FieldValue>& values, const HeroField& field, std::int64_t value,
+                   const std::string& about) {
+  for (const auto& [given, earlier] : values) {
+    if (given == &field) throw UsageError(about + std::string(field.name) + " is given twice");
+  }
+  values.emplace_back(&field, value);
 }
 
 std::vector<const HeroField*> reportedFields() {
@@ -84,9 +91,7 @@ std::int64_t reportedValue(const HeroEditSession& session, const HeroField& fiel
   return field.role == FieldRole::kEditable ? session.readValue(field) : session.editedValue(field);
 }
 
-std::string heroSubject(const HeroReport& report) {
-  return "hero " + std::to_string(report.hero) + " " + report.name;
-}
+std::string heroSubject(const HeroReport& report) { return heroLabel(report.hero, report.name); }
 
 Json heroJson(const HeroReport& report) {
   Json hero = {{"hero", report.hero}, {"name", report.name}, {"found", report.position.found()}};

@@ -63,6 +63,13 @@ class SaveSearches {
 bool findMoneyMarkerAsAFreshRun(FileSystem& files, const std::string& path, const TextTable& table,
                                 SearchState& search, MoneyState& money);
 
+// Values given for a hero's fields, as set and apply take them.
+using FieldValue = std::pair<const HeroField*, std::int64_t>;
+// Adds one; a field given twice, in any of its names, is a usage error that
+// begins with about ("hero 2: ", or nothing).
+void addFieldValue(std::vector<FieldValue>& values, const HeroField& field, std::int64_t value,
+                   const std::string& about = {});
+
 // The values every output lists for a found hero, by their fields: the
 // editable ones as read, then the derived ones.
 std::vector<const HeroField*> reportedFields();

@@ -68,11 +68,7 @@ std::string writersParagraph() {
   for (const Command& command : commands()) {
     if (command.writes) names.push_back(command.name);
   }
-  std::string text;
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    text.append(k == 0 ? "" : k + 1 == names.size() ? " and " : ", ").append(names[k]);
-  }
-  return wrapped(text +
+  return wrapped(inWords(names) +
                      " can write the save: each hero in one write, the balance in another; "
                      "--backup copies the save first, --dry-run writes nothing.",
                  0, 0);
@@ -94,6 +90,14 @@ std::string fieldsParagraph() {
 }
 
 }  // namespace
+
+std::string inWords(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    text.append(k == 0 ? "" : k + 1 == names.size() ? " and " : ", ").append(names[k]);
+  }
+  return text;
+}
 
 std::string wrapped(std::string_view text, std::size_t firstIndent, std::size_t indent,
                     std::size_t width) {

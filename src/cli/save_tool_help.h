@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/command_table.h"
 
@@ -10,6 +12,9 @@ namespace dm {
 
 std::string programHelp();
 std::string commandHelp(const Command& command);
+
+// "set, money and apply"
+std::string inWords(const std::vector<std::string_view>& names);
 
 // The text wrapped to lines of at most width characters, each after indent
 // blanks (the first after firstIndent).

@@ -28,8 +28,6 @@ constexpr std::size_t kMostInput = std::size_t{16} << 20;
 constexpr std::array<std::string_view, 3> kOfAHero = {"name", "found", "base"};
 constexpr std::array<std::string_view, 4> kOfTheSave = {"slot", "file", "found_by", "dry_run"};
 
-using FieldValue = std::pair<const HeroField*, std::int64_t>;
-
 struct HeroValues {
   int hero = 0;
   std::vector<FieldValue> values;        // in the field table's order
@@ -90,10 +88,8 @@ std::vector<FieldValue> valuesOf(const Json& values, const std::string& hero) {
   for (const auto& [key, value] : values.items()) {
     const HeroField* field = findHeroField(key);
     if (field == nullptr) throw heroError(hero, "unknown field ", key);
-    const bool twice = std::any_of(out.begin(), out.end(),
-                                   [&](const FieldValue& given) { return given.first == field; });
-    if (twice) throw heroError(hero, field->name, " is given twice");
-    out.emplace_back(field, wholeNumber(value, aboutHero(hero, key), field->min, field->max));
+    addFieldValue(out, *field, wholeNumber(value, aboutHero(hero, key), field->min, field->max),
+                  hero + ": ");
   }
   // Set in the order of the editor's keys, whatever the document's order.
   const auto place = [](const FieldValue& v) { return v.first - heroFields().data(); };
@@ -141,8 +137,7 @@ Document documentOf(const Json& json) {
   }
   if (json.contains("balance")) {
     document.balance = static_cast<std::int32_t>(
-        wholeNumber(json["balance"], "balance", std::numeric_limits<std::int32_t>::min(),
-                    std::numeric_limits<std::int32_t>::max()));
+        wholeNumber(json["balance"], "balance", kLowestBalance, kHighestBalance));
   }
   std::sort(document.heroes.begin(), document.heroes.end(),
             [](const HeroValues& a, const HeroValues& b) { return a.hero < b.hero; });

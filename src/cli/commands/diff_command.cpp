@@ -108,7 +108,7 @@ class DiffReport {
   std::string what() const {
     if (place_ == nullptr) return "unknown";
     if (place_->hero == 0) return place_->fieldName();
-    return "hero " + std::to_string(place_->hero) + " " + place_->name + " " + place_->fieldName();
+    return heroLabel(place_->hero, place_->name) + " " + place_->fieldName();
   }
   std::string changeText() const {
     if (place_ == nullptr) return hex(run_.before) + " -> " + hex(run_.after);

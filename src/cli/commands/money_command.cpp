@@ -16,9 +16,7 @@ namespace {
 std::optional<std::int32_t> balanceArgument(const std::optional<std::string>& text,
                                             const std::string& option) {
   if (!text) return std::nullopt;
-  return static_cast<std::int32_t>(numberArgument(*text, option,
-                                                  std::numeric_limits<std::int32_t>::min(),
-                                                  std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(numberArgument(*text, option, kLowestBalance, kHighestBalance));
 }
 
 // The marker scan, and when it finds nothing and a balance is given, the

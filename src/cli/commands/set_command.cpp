@@ -8,11 +8,9 @@
 namespace dm {
 namespace {
 
-using Assignment = std::pair<const HeroField*, std::int64_t>;
-
 // FIELD=VALUE, every one checked before anything is read or written.
-std::vector<Assignment> assignments(const ToolRun& run) {
-  std::vector<Assignment> out;
+std::vector<FieldValue> assignments(const ToolRun& run) {
+  std::vector<FieldValue> out;
   const auto& operands = run.invocation().operands;
   for (std::size_t k = 2; k < operands.size(); ++k) {
     const std::string& text = operands[k];
@@ -20,11 +18,9 @@ std::vector<Assignment> assignments(const ToolRun& run) {
     if (equals == std::string::npos) throw UsageError(text + " is no FIELD=VALUE");
     const HeroField* field = findHeroField(text.substr(0, equals));
     if (field == nullptr) throw UsageError("unknown field " + text.substr(0, equals));
-    for (const auto& [earlier, value] : out) {
-      if (earlier == field) throw UsageError(std::string(field->name) + " is given twice");
-    }
-    out.emplace_back(field, numberArgument(text.substr(equals + 1), std::string(field->name),
-                                           field->min, field->max));
+    addFieldValue(
+        out, *field,
+        numberArgument(text.substr(equals + 1), std::string(field->name), field->min, field->max));
   }
   return out;
 }
@@ -40,7 +36,7 @@ void checkSet(const Invocation& invocation) {
 int setCommand(ToolRun& run) {
   const int slot = run.slotOf(run.operand(0));
   const int hero = run.heroOf(run.operand(1));
-  const std::vector<Assignment> edits = assignments(run);
+  const std::vector<FieldValue> edits = assignments(run);
   const auto save = run.take(slot, true);
   if (run.invocation().backup) save->keepBackup();
   SaveSearches searches(run.files(), save->path(), run.table());

@@ -54,6 +54,10 @@ BackupError::BackupError(const std::string& save, const std::string& backup, con
                     "; nothing was written",
                 save, "back up", cause.reason() + "; nothing was written") {}
 
+std::string byteCount(std::size_t bytes) {
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 std::size_t changedByteCount(const ChangeList& changes) {
   std::size_t count = 0;
   for (const ByteChange& change : changes) {
@@ -70,7 +74,6 @@ HeldSave::HeldSave(FileSystem& files, std::string path, LockKind lock)
     throw FileError::withMessage(path_, "lock", path_ + " is open in another editor");
   }
   known_ = held_->identity();
-
 }
 
 HeldSave::~HeldSave() = default;

@@ -35,6 +35,8 @@ class BackupError : public FileError {
 
 // The bytes that differ, over all the places.
 std::size_t changedByteCount(const ChangeList& changes);
+// "1 byte", "6 bytes"
+std::string byteCount(std::size_t bytes);
 
 class HeldSave {
  public:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace dm {
 
@@ -26,6 +27,10 @@ class MoneyField {
   State state_ = State::kNotSearched;
   std::int64_t position_ = 0;
 };
+
+// Any 32-bit value is a balance the save can hold, a negative one included.
+inline constexpr std::int32_t kLowestBalance = std::numeric_limits<std::int32_t>::min();
+inline constexpr std::int32_t kHighestBalance = std::numeric_limits<std::int32_t>::max();
 
 struct MoneyState {
   MoneyField field;

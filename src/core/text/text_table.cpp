@@ -8,6 +8,11 @@ namespace dm {
 
 int listedHeroCount(const TextTable& table) { return std::clamp<int>(table.heroCount, 0, kHeroes); }
 
+std::string heroLabel(int hero, std::string_view name) {
+  std::string label = "hero " + std::to_string(hero) + " ";
+  return label.append(name);
+}
+
 TextTable decodeTextTable(std::span<const std::uint8_t, kTextTableSize> bytes) {
   TextTable table;
   forEachTableElement(table, [&](const auto& field, std::size_t at, auto& value) {

@@ -62,6 +62,9 @@ struct TextTable {
 // The heroes the hero menu lists: heroCount, kept within 0 to kHeroes.
 int listedHeroCount(const TextTable& table);
 
+// "hero 3 Garrick", as the reports name a hero (its name in any encoding).
+std::string heroLabel(int hero, std::string_view name);
+
 // One field of the table layout, seen in a table (const or not). Its
 // elements lie back to back from offset; a text takes capacity + 1 bytes (a
 // length byte, then the text), a number 2 or 4.

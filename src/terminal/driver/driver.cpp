@@ -103,8 +103,7 @@ void editHero(Console& con, FileSystem& files, RunState& run) {
   const ChangeList changes = writeHero(*run.save, base, session.edited());
   if (changes.empty()) return;
   const std::string name = cp866ToUtf8(run.table.heroNames[static_cast<std::size_t>(hero - 1)]);
-  run.writes.push_back(
-      {"hero " + std::to_string(hero) + " " + name + " written", changedByteCount(changes)});
+  run.writes.push_back({heroLabel(hero, name) + " written", changedByteCount(changes)});
 }
 
 void heroLoop(Console& con, FileSystem& files, RunState& run) {
@@ -150,8 +149,7 @@ std::vector<std::string> writeSummary(const RunState& run, const std::string& pr
   for (const WriteRecord& write : run.writes) {
     std::string line = program;
     line.append(": ").append(save).append(": ").append(write.what);
-    line.append(" (").append(std::to_string(write.bytesChanged));
-    line.append(write.bytesChanged == 1 ? " byte" : " bytes").append(" changed)");
+    line.append(" (").append(byteCount(write.bytesChanged)).append(" changed)");
     lines.push_back(line);
   }
   if (!run.save->backupPath().empty()) {

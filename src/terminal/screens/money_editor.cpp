@@ -10,9 +10,6 @@
 namespace dm {
 namespace {
 
-constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
-
 // The account page.
 constexpr ScreenPosition kFieldLineAt{3, 8};
 constexpr ScreenPosition kStoredBalanceAt{5, 10};
@@ -37,7 +34,7 @@ ChangeList accountPage(Console& con, HeldSave& save, const TextTable& table, Mon
   // Only a number typed for this prompt writes the save; Esc on the empty
   // line leaves the page with nothing written.
   con.dropRestOfLine();
-  const auto balance = con.readNumber(kMin32, kMax32);
+  const auto balance = con.readNumber(kLowestBalance, kHighestBalance);
   if (!balance) return {};
   money.typedBalance = *balance;
   ChangeList changes = writeBalance(save, position, money.typedBalance);
@@ -65,13 +62,13 @@ bool askSearchByValue(Console& con, const TextTable& table) {
   }
 }
 
-ChangeList searchByValue(Console& con, HeldSave& save, const TextTable& table,
-                         SearchState& search, MoneyState& money) {
+ChangeList searchByValue(Console& con, HeldSave& save, const TextTable& table, SearchState& search,
+                         MoneyState& money) {
   if (!askSearchByValue(con, table)) return {};
   writeAt(con, kCurrentBalanceAt, Colour::kBlue, table.currentBalancePrompt);
   con.dropRestOfLine();
   // Left with Esc: back to the hero menu before anything is searched.
-  const auto balance = con.readNumber(kMin32, kMax32);
+  const auto balance = con.readNumber(kLowestBalance, kHighestBalance);
   if (!balance) return {};
   money.typedBalance = *balance;
   con.clearScreen();
