@@ -167,7 +167,7 @@ Json parsedDocument(const std::vector<std::uint8_t>& bytes, const std::string& s
     }
     return true;
   };
-  const Json json = Json::parse(bytes.begin(), bytes.end(), watch, false);
+  Json json = Json::parse(bytes.begin(), bytes.end(), watch, false);
   const std::string name = source == "-" ? "standard input" : source;
   if (json.is_discarded()) throw UsageError(name + " is no JSON document");
   if (!twice.empty()) throw UsageError(name + ": the key " + twice + " is given twice");
