@@ -17,7 +17,8 @@ constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kShiftTabScan = 15;
 // A terminal that speaks UTF-8 sends a C1 control (U+0080 to U+009F) as
-// 0xC2 and a second byte that equals the control's code.
+// 0xC2 and a second byte that equals the control's code; one in an 8-bit
+// mode sends that byte alone.
 constexpr std::uint8_t kC1Lead = 0xC2;
 constexpr std::uint8_t kFirstC1 = 0x80;
 constexpr std::uint8_t kLastC1 = 0x9F;
@@ -52,12 +53,24 @@ constexpr Step kNeedMore{0, true};
 
 std::uint8_t byteAt(std::string_view in, std::size_t k) { return static_cast<std::uint8_t>(in[k]); }
 
-// The C1 control whose 8-bit form starts at in[k], if one does.
-std::optional<std::uint8_t> c1ControlAt(std::string_view in, std::size_t k) {
-  if (k + 1 >= in.size() || byteAt(in, k) != kC1Lead) return std::nullopt;
-  const std::uint8_t control = byteAt(in, k + 1);
-  if (control < kFirstC1 || control > kLastC1) return std::nullopt;
-  return control;
+bool isC1(std::uint8_t byte) { return byte >= kFirstC1 && byte <= kLastC1; }
+
+// A C1 control in one of its 8-bit forms, and the bytes that form takes.
+struct C1Control {
+  std::uint8_t code = 0;
+  std::size_t length = 0;
+};
+
+// The C1 control that starts at in[k], if one does. in[k] must begin a
+// character: a byte of the C1 range there continues none, so it is the
+// control itself, while one behind a lead byte is a letter's (Cyrillic has
+// many).
+std::optional<C1Control> c1ControlAt(std::string_view in, std::size_t k) {
+  if (k >= in.size()) return std::nullopt;
+  const std::uint8_t first = byteAt(in, k);
+  if (isC1(first)) return C1Control{first, 1};
+  if (first != kC1Lead || k + 1 >= in.size() || !isC1(byteAt(in, k + 1))) return std::nullopt;
+  return C1Control{byteAt(in, k + 1), 2};
 }
 
 // What ends the string that a C1 control opens; nothing for the others.
@@ -178,10 +191,11 @@ std::optional<std::uint8_t> keypadChar(std::uint8_t final) {
   return std::nullopt;
 }
 
-// "ESC [" or the 8-bit CSI, both two bytes: parameters, intermediates, one
-// final byte. Modifier parameters ("1;5A") give the plain key.
-Step decodeCsi(std::string_view in, Keys& keys) {
-  std::size_t k = 2;
+// "ESC [" or the 8-bit CSI, an introducer of the given length: parameters,
+// intermediates, one final byte. Modifier parameters ("1;5A") give the plain
+// key.
+Step decodeCsi(std::string_view in, std::size_t introducer, Keys& keys) {
+  std::size_t k = introducer;
   if (in.size() <= k) return kNeedMore;
   if (in[k] == '[') {  // the Linux console's F1 to F5: "ESC [ [ A"
     if (in.size() <= k + 1) return kNeedMore;
@@ -199,7 +213,7 @@ Step decodeCsi(std::string_view in, Keys& keys) {
   if (k >= in.size()) return kNeedMore;
   const std::uint8_t final = byteAt(in, k);
   if (final != '$' && (final < 0x40 || final > 0x7E)) return {k};  // broken: dropped
-  const std::string_view params = in.substr(2, paramsEnd - 2);
+  const std::string_view params = in.substr(introducer, paramsEnd - introducer);
   const bool plain = k == paramsEnd;
   if (final == 'M' && params.empty() && plain) {  // X10 mouse report: three bytes follow
     return in.size() < k + 4 ? kNeedMore : Step{k + 4};
@@ -217,10 +231,10 @@ Step decodeCsi(std::string_view in, Keys& keys) {
   return {k + 1};
 }
 
-// "ESC O" or the 8-bit SS3, both two bytes: an optional modifier digit,
-// then the final byte.
-Step decodeSs3(std::string_view in, Keys& keys) {
-  std::size_t k = 2;
+// "ESC O" or the 8-bit SS3, an introducer of the given length: an optional
+// modifier digit, then the final byte.
+Step decodeSs3(std::string_view in, std::size_t introducer, Keys& keys) {
+  std::size_t k = introducer;
   while (k < in.size() && in[k] >= '0' && in[k] <= '9') ++k;
   if (k > kMaxPending) return {k, false, Skipping::kSequenceTail};
   if (k >= in.size()) return kNeedMore;
@@ -263,14 +277,16 @@ std::optional<Step> decodeStringStart(std::string_view in) {
   return Step{2, false, *skipping};
 }
 
-// A C1 control in its 8-bit form acts as its 7-bit form "ESC Fe" does, but
+// A C1 control in either 8-bit form acts as its 7-bit form "ESC Fe" does, but
 // it is no Alt key: DCS and SOS open their strings at once. The others
 // alone, a stray ST among them, give no key.
-Step decodeC1Control(std::string_view in, std::uint8_t control, Keys& keys) {
-  if (control == kCsi) return decodeCsi(in, keys);
-  if (control == kSs3) return decodeSs3(in, keys);
-  if (const auto skipping = stringOpenedBy(control)) return {2, false, *skipping};
-  return {2};
+Step decodeC1Control(std::string_view in, C1Control control, Keys& keys) {
+  if (control.code == kCsi) return decodeCsi(in, control.length, keys);
+  if (control.code == kSs3) return decodeSs3(in, control.length, keys);
+  if (const auto skipping = stringOpenedBy(control.code)) {
+    return {control.length, false, *skipping};
+  }
+  return {control.length};
 }
 
 Step decodeEscape(std::string_view in, Keys& keys) {
@@ -280,8 +296,8 @@ Step decodeEscape(std::string_view in, Keys& keys) {
     keys.push_back(kEsc);
     return {1};
   }
-  if (next == '[') return decodeCsi(in, keys);
-  if (next == 'O') return decodeSs3(in, keys);
+  if (next == '[') return decodeCsi(in, 2, keys);
+  if (next == 'O') return decodeSs3(in, 2, keys);
   if (const auto start = decodeStringStart(in)) return *start;
   if (const auto code = altScan(next)) {
     pushScan(keys, *code);
@@ -311,29 +327,37 @@ Step decodeAt(std::string_view in, Keys& keys) {
   return {1};
 }
 
-// Inside a string: its bytes are dropped up to its end, ST in either form
-// (or BEL). An Esc that does not begin ST ends it too, and is decoded with
-// the key it begins: no string holds an Esc, so one cut short gives back the
-// keys behind it at their first Esc. Before another Esc it begins nothing
-// (that one may be the Esc key). Nor does a string hold any other C1
-// control, which ends it in the same way.
+// Inside a string: its bytes are dropped up to its end, ST in any form (or
+// BEL). An Esc that does not begin ST ends it too, and is decoded with the
+// key it begins: no string holds an Esc, so one cut short gives back the keys
+// behind it at their first Esc. Before another Esc it begins nothing (that
+// one may be the Esc key). Nor does a string hold any other C1 control, which
+// ends it in the same way. It is read a character at a time, so that a byte
+// of a letter in it is not taken for a control; an Esc or a character that
+// the input ends in is kept for the bytes to come.
 Step skipString(std::string_view in, Skipping skipping) {
-  const std::string_view ends =
-      skipping == Skipping::kStringToBelOrSt ? std::string_view("\a\x1b\xC2") : "\x1b\xC2";
-  for (std::size_t end = in.find_first_of(ends); end != std::string_view::npos;
-       end = in.find_first_of(ends, end + 1)) {
-    if (byteAt(in, end) == kBel) return {end + 1};
-    if (end + 1 == in.size()) return end == 0 ? kNeedMore : Step{end, false, skipping};
-    const std::uint8_t next = byteAt(in, end + 1);
-    if (byteAt(in, end) == kEscByte) {
-      if (next == '\\') return {end + 2};
-      return {next == kEscByte ? end + 1 : end};
+  std::size_t at = 0;
+  while (at < in.size()) {
+    const std::uint8_t b = byteAt(in, at);
+    if (b == kBel && skipping == Skipping::kStringToBelOrSt) return {at + 1};
+    if (b == kEscByte) {
+      if (at + 1 == in.size()) break;
+      const std::uint8_t next = byteAt(in, at + 1);
+      if (next == '\\') return {at + 2};
+      return {next == kEscByte ? at + 1 : at};
     }
-    if (next == kSt) return {end + 2};
-    if (next >= kFirstC1 && next <= kLastC1) return {end};
-    // 0xC2 before any other byte begins no control: the string goes on.
+    if (b < 0x80) {
+      ++at;
+      continue;
+    }
+    if (const auto control = c1ControlAt(in, at)) {
+      return {control->code == kSt ? at + control->length : at};
+    }
+    const Utf8Char ch = decodeUtf8(in.substr(at));
+    if (ch.status == Utf8Char::Status::kIncomplete) break;
+    at += ch.length;  // a character, or the broken bytes of one
   }
-  return {in.size(), false, skipping};
+  return at == 0 ? kNeedMore : Step{at, false, skipping};
 }
 
 // The rest of an overlong sequence: parameter and intermediate bytes up to
@@ -381,7 +405,8 @@ KeyDecoder::Keys KeyDecoder::expire(Time now) {
   Keys keys;
   if (skipping_ != Skipping::kNothing) {
     if (now - lastByte_ >= kStringTimeout) {
-      // What is left can only be an Esc that may have begun ST: dropped too.
+      // What is left can only be an Esc that may have begun ST, or the
+      // start of a character (0xC2 may have begun ST too): dropped too.
       pending_.clear();
       skipping_ = Skipping::kNothing;
     }

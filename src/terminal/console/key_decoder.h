@@ -3,9 +3,10 @@
 // for keys without a character. Pure: the caller reads the bytes and passes
 // in the time they arrived, so the Esc timeout can be tested without waiting.
 // The control strings a terminal may send among the keys (OSC, DCS, APC, PM,
-// SOS), in their 7-bit forms and in the 8-bit ones that UTF-8 carries, and
-// escape sequences too long to be keys are skipped to their end without
-// being kept, however long they are and however they are split.
+// SOS), in their 7-bit forms and in their 8-bit ones (as UTF-8 carries them,
+// and as raw bytes from a terminal in an 8-bit mode), and escape sequences
+// too long to be keys are skipped to their end without being kept, however
+// long they are and however they are split.
 #pragma once
 
 #include <chrono>

@@ -73,6 +73,8 @@ constexpr int kStringLimit = static_cast<int>(KeyDecoder::kStringTimeout.count()
 // A C1 control (U+0080 to U+009F) in its 8-bit form, as a terminal in UTF-8
 // sends it.
 std::string c1(int code) { return {'\xC2', static_cast<char>(code)}; }
+// The same control as a terminal in an 8-bit mode sends it: the byte alone.
+std::string rawC1(int code) { return {static_cast<char>(code)}; }
 
 TEST(KeyDecoder, CharactersAndControlKeys) {
   expectCases({
@@ -100,6 +102,11 @@ TEST(KeyDecoder, Utf8BecomesCodePage866OrNothing) {
       {"\xD0"
        "A",
        {'A'}},  // a broken character
+      // Second bytes that, alone, would be OSC, ST, CSI, SS3: Н М Ы р я.
+      {"\xD0\x9D\xD0\x9C\xD0\xAB\xD1\x80\xD1\x8F", {0x8D, 0x8C, 0x9B, 0xE0, 0xEF}},
+      {"\xD0\x9D"
+       "1",
+       {0x8D, '1'}},
   });
 }
 
@@ -118,6 +125,10 @@ TEST(KeyDecoder, FunctionCursorAndEditingKeys) {
       {"\x1bOp\x1bOM", {'0', 13}},  // application keypad
       // CSI and SS3 in their 8-bit forms, as a terminal in UTF-8 sends them.
       {c1(0x9B) + "A" + c1(0x9B) + "15~" + c1(0x9B) + "1;5D" + c1(0x8F) + "P" + c1(0x8F) + "p",
+       {0, 72, 0, 63, 0, 75, 0, 59, '0'}},
+      // And as a terminal in an 8-bit mode sends them.
+      {rawC1(0x9B) + "A" + rawC1(0x9B) + "15~" + rawC1(0x9B) + "1;5D" + rawC1(0x8F) + "P" +
+           rawC1(0x8F) + "p",
        {0, 72, 0, 63, 0, 75, 0, 59, '0'}},
   });
 }
@@ -148,15 +159,24 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
       {"\x1b,\x1b\x7f", {}},               // Alt with other keys
       {"\x1b\xD0\x90", {}},                // Alt with a Cyrillic letter
       {"\x1b" + c1(0x9B) + "A", {0, 72}},  // Alt with a C1 control: the control acts
+      {"\x1b" + rawC1(0x9B) + "A", {0, 72}},
       // Lone C1 controls, a stray ST among them; none is Alt+A.
       {c1(0x80) + c1(0x85) + c1(0x9C) + c1(0x81) + "a", {'a'}},
-      {c1(0x9B) + "?1;2c" + c1(0x9B) + "12;40R", {}},  // reports with the 8-bit CSI
-      {"\x1b[M !!e", {'e'}},                           // X10 mouse
+      {rawC1(0x80) + rawC1(0x85) + rawC1(0x9C) + rawC1(0x81) + "a", {'a'}},
+      {c1(0x9B) + "?1;2c" + c1(0x9B) + "12;40R", {}},        // reports with the 8-bit CSI
+      {rawC1(0x9B) + "?1;2c" + rawC1(0x9B) + "12;40R", {}},  // with the raw one
+      {"\x1b[M !!e", {'e'}},                                 // X10 mouse
       {"\x1b[<0;12;5M\x1b[<0;12;5m", {}},
       {"\x1b[200~12\x1b[201~", {'1', '2'}},  // paste markers
       {"\x1b[1;\x1b[A", {0, 72}},            // broken by the next sequence
       {"\x1b[", {}},
       {"\x1b[1;5", {}},
+      // A byte that the lead byte before it cannot take is a control when
+      // it is one (E0 takes A0 to BF), a stray byte dropped when not.
+      {"\xE0\x9D"
+       "1\x07\xA0"
+       "2",
+       {'2'}},
   });
 }
 
@@ -174,6 +194,11 @@ TEST(KeyDecoder, TimeDecidesBetweenEscAndASequence) {
       {{{c1(0x9B), 0}, {"A", 20}}, {0, 72}},
       {{{c1(0x9B), 0}, {"A", 60}}, {'A'}},
       {{{c1(0x8F), 0}}, {}},  // no Alt+O: an 8-bit SS3 is no key
+      {{{rawC1(0x9B), 0}, {"A", 20}}, {0, 72}},
+      {{{rawC1(0x9B), 0}, {"A", 60}}, {'A'}},
+      {{{rawC1(0x8F), 0}}, {}},
+      // A letter split inside: its second byte is no control.
+      {{{"\xD0", 0}, {"\x9D", 5}}, {0x8D}},
       // An overlong sequence split across reads is still dropped whole.
       {{{"\x1b[" + std::string(33, '1'), 0}, {"111111~z", 10}}, {'z'}},
       {{{"\x1b[" + std::string(40, '1') + "~z", 0}}, {'z'}},
@@ -207,6 +232,18 @@ const std::vector<std::string> kControlStrings = {
     c1(0x9F) + "Gi=31;OK\x1b\\",
     c1(0x9E) + "a message" + c1(0x9C),
     "\x1b]0;a title" + c1(0x9C),
+    // As raw bytes; any ST ends any form.
+    rawC1(0x9D) + "0;a title\x07",
+    rawC1(0x9D) + "11;rgb:ffff/ffff/ffff" + rawC1(0x9C),
+    rawC1(0x90) + "1$r0;1m" + c1(0x9C),
+    rawC1(0x98) + "a string\x1b\\",
+    rawC1(0x9F) + "Gi=31;OK" + rawC1(0x9C),
+    rawC1(0x9E) + "a message" + rawC1(0x9C),
+    "\x1bP1$r0;1m" + rawC1(0x9C),
+    c1(0x9D) + "0;a title" + rawC1(0x9C),
+    // Letters whose second bytes, alone, would be ST and CSI: М Ы.
+    "\x1b]2;\xD0\x9C\xD0\xAB\x07",
+    rawC1(0x9D) + "2;\xD0\x9C\xD0\xAB" + rawC1(0x9C),
 };
 
 TEST(KeyDecoder, ControlStringsAreDroppedHoweverTheyAreSplit) {
@@ -232,6 +269,12 @@ TEST(KeyDecoder, ControlStringsEndOnlyAtTheirTerminator) {
       {"a\x1b]0;t\x07\x1bq1", {'a', 0, 16, '1'}},
       {c1(0x90) + "+q\x07" + "544e" + c1(0x9C) + "z", {'z'}},
       {c1(0x9D) + "0;12" + c1(0x9C) + "1", {'1'}},  // the digits inside are no keys
+      {rawC1(0x9D) + "2" + rawC1(0x9C), {}},        // no language chosen with "2"
+      {rawC1(0x90) + "+q\x07" + "544e" + rawC1(0x9C) + "z", {'z'}},
+      // М, whose second byte alone is ST, does not end a string.
+      {"\x1b]2;\xD0\x9C"
+       "1\x07z",
+       {'z'}},
       // A no-break space (C2 A0) is no control.
       {c1(0x9D) + "2;\xC2\xA0\xD0\x90\x07\xD0\x90", {0x80}},
       // An Esc that does not begin ST ends the string and begins a key.
@@ -243,6 +286,10 @@ TEST(KeyDecoder, ControlStringsEndOnlyAtTheirTerminator) {
       {"\x1b]0;cut short" + c1(0x9B) + "Az", {0, 72, 'z'}},
       {c1(0x9E) + "cut short" + c1(0x85) + "z", {'z'}},
       {c1(0x9F) + "cut short\x1b[Az", {0, 72, 'z'}},
+      {rawC1(0x9D) + "0;cut short" + rawC1(0x9B) + "Az", {0, 72, 'z'}},
+      {"\x1b]0;cut short" + rawC1(0x9B) + "Az", {0, 72, 'z'}},
+      {c1(0x9E) + "cut short" + rawC1(0x85) + "z", {'z'}},
+      {rawC1(0x9F) + "cut short\x1b\x1b[Az", {0, 72, 'z'}},
   });
 }
 
@@ -259,6 +306,12 @@ TEST(KeyDecoder, StringsSplitAcrossReadsWithPauses) {
        {'z'}},
       // Split inside the 8-bit introducer and ST.
       {{{"\xC2", 0}, {std::string("\x9D") + "0;t", 1}, {"itle\xC2", 2}, {"\x9Cz", 3}}, {'z'}},
+      // Split inside a letter whose second byte alone is ST.
+      {{{"\x1b]2;\xD0", 0},
+        {"\x9C"
+         "1\x07z",
+         1}},
+       {'z'}},
   });
 }
 
@@ -276,6 +329,8 @@ TEST(KeyDecoder, EscPAndEscXAreAltKeysUnlessAStringFollows) {
       // The 8-bit forms are no keys: they open a string at once.
       {{{c1(0x90), 0}, {"1$r0m" + c1(0x9C) + "z", 60}}, {'z'}},
       {{{c1(0x98), 0}, {"a\x1b\\z", 60}}, {'z'}},
+      {{{"\x1bP" + rawC1(0x9B) + "A", 0}}, {0, 25, 0, 72}},
+      {{{rawC1(0x90), 0}, {"1$r0m" + rawC1(0x9C) + "z", 60}}, {'z'}},
   });
 }
 
@@ -308,8 +363,9 @@ TEST(KeyDecoder, AnUnendedStringGivesTheKeyboardBackAfterAPause) {
       {{{"\x1bP1$r", 0}, {"\x1b", 10}, {"z\x1b[A", 10 + kStringLimit}},
        {'z', 0, 72}},                               // no Esc key
       {{{"\x1b]0;t\x1b", 0}, {"\x1b", 60}}, {27}},  // an Esc after the one that ended it
-      // The lead byte that may have begun ST: dropped, not made CSI.
-      {{{c1(0x90) + "1$r", 0}, {"\xC2", 10}, {"\x9Bz\x1b[A", 10 + kStringLimit}}, {'z', 0, 72}},
+      // The lead byte that may have begun ST: dropped, not joined to the
+      // next byte (C2 B0 is the degree sign, in code page 866).
+      {{{c1(0x90) + "1$r", 0}, {"\xC2", 10}, {"\xB0z\x1b[A", 10 + kStringLimit}}, {'z', 0, 72}},
       {{{overlong, 0}, {"z", kStringLimit - 1}}, {}},  // the final byte
       {{{overlong, 0}, {"z", kStringLimit}}, {'z'}},
   });
