@@ -1,5 +1,5 @@
-// The commands of dunmarrow-save, one file each; the command table names
-// them.
+// The commands of dunmarrow-save, a file each (heroes and show, which read
+// alike, share one); the command table names them.
 #pragma once
 
 #include "cli/arguments.h"

@@ -32,14 +32,8 @@ class RealTerminal final : public EditorTerminal {
   TerminalConsole console_;
 };
 
-int report(std::ostream& err, const std::exception& error) {
-  err << kProgram << ": " << errorReport(error);
-  // A backup that cannot be made stops the write; the player may choose to
-  // write without one.
-  if (dynamic_cast<const BackupError*>(&error) != nullptr) {
-    err << " (dunmarrow-ce --no-backup writes without a backup)";
-  }
-  err << '\n';
+int report(std::ostream& err, const std::exception& error, std::string_view hint = {}) {
+  err << kProgram << ": " << errorReport(error) << hint << '\n';
   return 1;
 }
 
@@ -72,6 +66,11 @@ int runOnTerminal(const EditorEnvironment& environment, RunState& run, std::ostr
     // would have without the editor.
     if (interrupted.mustRaiseAgain()) environment.endBySignal(interrupted.signal());
     return interrupted.exitStatus();
+  } catch (const BackupError& error) {
+    closeAndSummarise(terminal.get(), run, out, err);
+    // The write stopped for want of a backup; the player may choose to write
+    // without one.
+    return report(err, error, " (dunmarrow-ce --no-backup writes without a backup)");
   } catch (const std::exception& error) {
     closeAndSummarise(terminal.get(), run, out, err);
     return report(err, error);
