@@ -368,6 +368,12 @@ TEST(LangTool, CheckWarnsOfATextThatRunsOutOfItsRoom) {
       << run.out;
   EXPECT_NE(run.out.find("warning: ru.param[1]: 14 characters, 13 fit"), std::string::npos)
       << run.out;
+  // The dump's notes give the same rooms.
+  const std::string dumped = lang({"dump", "long.dat"}).out;
+  const std::size_t plssel = dumped.find("\nplssel = ");
+  const std::size_t note = dumped.rfind("\n# ", plssel);
+  EXPECT_NE(dumped.substr(note, plssel - note).find("; 22 fit"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("# row of life, key 1; 13 fit\n"), std::string::npos) << dumped;
 }
 
 TEST(LangTool, VersionAndTheHelpOfEachCommand) {

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "core/rules/hero_fields.h"
+#include "core/rules/table_check.h"
 #include "core/savefile/save_slots.h"
 #include "core/text/cp866.h"
 #include "core/text/languages.h"
@@ -38,7 +39,9 @@ constexpr std::string_view kPreamble =
 # raw bytes compared with the save as they are: a string of ASCII, or
 # { hex = "00 4a ..." } for any bytes. A text takes at most as many bytes as its
 # field's capacity (given below); build refuses a longer one and writes 0 to
-# the bytes behind each text.
+# the bytes behind each text. Where its screen has room for fewer characters,
+# a text's note says how many fit ("22 fit"); a longer text runs into what
+# follows it, and build and check warn of it.
 )";
 
 struct FieldDoc {
@@ -46,47 +49,66 @@ struct FieldDoc {
   std::string_view comment;
 };
 
+// What each field is. Its capacity, and the room its screen gives it where
+// that is less, are added from the layouts.
 constexpr std::array<FieldDoc, 33> kFieldDocs = {{
-    {"hn", "Heroes listed in the hero menu, 0 to 13."},
-    {"spts", "Points that a hero gains per level gained, by hero."},
-    {"name", "Hero names: hero menu, editor heading, search line (capacity 12)."},
-    {"id", "Hero identifiers in the save, raw bytes (capacity 12)."},
-    {"copyright", "Credit lines: header rows 3 and 4, farewell screen (capacity 80)."},
-    {"marker", "Search markers, raw bytes (capacity 80)."},
-    {"sorry", "Money search messages (capacity 80)."},
-    {"selsave", "Save menu (capacity 80)."},
-    {"ver", "Version line: header row 6, farewell screen (capacity 80)."},
-    {"bld", "Build line: header row 5, farewell screen (capacity 80)."},
-    {"title", "The editor's title: header row 2 (capacity 80)."},
-    {"esc", "Help line for Esc in the save menu and the hero menu (capacity 80)."},
-    {"escwos", "Parameter editor: Esc leaves without saving (capacity 80)."},
-    {"space", "Parameter editor: Space restores the values read (capacity 80)."},
-    {"enter", "Parameter editor: Enter saves and leaves (capacity 80)."},
-    {"searchforacc", "Money search progress, followed by the position (capacity 80)."},
-    {"searchforper", "Hero search progress, between the name and the position (capacity 80)."},
-    {"plssel", "Parameter editor: asks for a key; 23 fit before the prompts (capacity 80)."},
-    {"who", "Heading of the hero menu (capacity 80)."},
-    {"what", "Heading of the parameter editor, followed by the hero's name (capacity 80)."},
-    {"howmuch", "Prompt for the balance the party has now, to search for (capacity 80)."},
-    {"wrong", "Failure page of the search by value, line 2 (capacity 80)."},
-    {"pressany", "Failure page: press any key to go back (capacity 80)."},
-    {"balance", "Account page: label before the stored balance (capacity 80)."},
-    {"nbalance", "Account page: prompt for the new balance (capacity 80)."},
-    {"accn", "Account page: label before the money field's position (capacity 80)."},
-    {"doyou", "Question: search for the balance by its value? Answered Y or N (capacity 80)."},
-    {"addmoney", "Money entry of the hero menu, behind \"M. \" (capacity 80)."},
-    {"saves", "File names of the save slots (capacity 9)."},
-    {"lcap", "Experience thresholds of the levels, ascending."},
-    {"param", "Parameter editor labels; 13 fit before \"=\" (16 for 15 to 17) (capacity 25)."},
-    {"nparam", "Parameter editor prompts, written from column 31 (capacity 25)."},
-    {"warning", "Warning block of the account page; 78, 76, 76 fit (capacity 80)."},
+    {"hn", "Heroes listed in the hero menu, 0 to 13"},
+    {"spts", "Points that a hero gains per level gained, by hero"},
+    {"name", "Hero names: hero menu, editor heading, search line"},
+    {"id", "Hero identifiers in the save, raw bytes"},
+    {"copyright", "Credit lines: header rows 3 and 4, farewell screen"},
+    {"marker", "Search markers, raw bytes"},
+    {"sorry", "Money search messages"},
+    {"selsave", "Save menu"},
+    {"ver", "Version line: header row 6, farewell screen"},
+    {"bld", "Build line: header row 5, farewell screen"},
+    {"title", "The editor's title: header row 2"},
+    {"esc", "Help line for Esc in the save menu and the hero menu"},
+    {"escwos", "Parameter editor: Esc leaves without saving"},
+    {"space", "Parameter editor: Space restores the values read"},
+    {"enter", "Parameter editor: Enter saves and leaves"},
+    {"searchforacc", "Money search progress, followed by the position"},
+    {"searchforper", "Hero search progress, between the name and the position"},
+    {"plssel", "Parameter editor: asks for a key, before the prompts"},
+    {"who", "Heading of the hero menu"},
+    {"what", "Heading of the parameter editor, followed by the hero's name"},
+    {"howmuch", "Prompt for the balance the party has now, to search for"},
+    {"wrong", "Failure page of the search by value, line 2"},
+    {"pressany", "Failure page: press any key to go back"},
+    {"balance", "Account page: label before the stored balance"},
+    {"nbalance", "Account page: prompt for the new balance"},
+    {"accn", "Account page: label before the money field's position"},
+    {"doyou", "Question: search for the balance by its value? Answered Y or N"},
+    {"addmoney", "Money entry of the hero menu, behind \"M. \""},
+    {"saves", "File names of the save slots"},
+    {"lcap", "Experience thresholds of the levels, ascending"},
+    {"param", "Parameter editor labels"},
+    {"nparam", "Parameter editor prompts, behind the key prompt"},
+    {"warning", "Warning block of the account page"},
 }};
 
-std::string_view fieldComment(std::string_view name) {
+std::string_view fieldDoc(std::string_view name) {
   for (const FieldDoc& doc : kFieldDocs) {
     if (doc.name == name) return doc.comment;
   }
   return {};
+}
+
+// "; 22 fit" for a text whose screen has room for fewer characters than its
+// field's capacity; nothing for any other.
+std::string roomNote(const ReadField& field, std::size_t element) {
+  const auto room = textRoom(field.key, element);
+  if (!room || room->characters >= field.capacity) return {};
+  return "; " + std::to_string(room->characters) + " fit";
+}
+
+// "Save menu (capacity 80).": what the field is, the room of a text of one
+// element, and the capacity of a text.
+std::string fieldComment(const ReadField& field) {
+  std::string comment(fieldDoc(field.key));
+  if (field.count() == 1) comment += roomNote(field, 1);
+  if (field.capacity != 0) comment += " (capacity " + std::to_string(field.capacity) + ")";
+  return comment + ".";
 }
 
 // The field whose label (or prompt) is parameter k of the table, counted
@@ -129,7 +151,7 @@ std::string slotComment(std::size_t k) {
 }
 
 // The role of element k (from 1) of an array field.
-std::string elementComment(std::string_view name, std::size_t k) {
+std::string elementRole(std::string_view name, std::size_t k) {
   if (name == "spts" || name == "name" || name == "id") return "hero " + std::to_string(k);
   if (name == "lcap") {
     return k < 13 ? "level " + std::to_string(k + 1) + " begins" : "upper bound of level 13";
@@ -143,6 +165,11 @@ std::string elementComment(std::string_view name, std::size_t k) {
   if (name == "selsave") return k == 1 ? "heading" : "under the slot list: press a slot key";
   if (name == "warning") return "line " + std::to_string(k);
   return {};
+}
+
+// The role of element k, and its room.
+std::string elementComment(const ReadField& field, std::size_t k) {
+  return elementRole(field.key, k) + roomNote(field, k);
 }
 
 bool isRaw(std::string_view name) { return name == "id" || name == "marker"; }
@@ -210,7 +237,7 @@ std::string literal(const ReadField& field, const T& value) {
 
 void writeField(std::string& out, const ReadField& field) {
   out += "\n# ";
-  out += fieldComment(field.key);
+  out += fieldComment(field);
   out += '\n';
   std::visit(
       [&](const auto& values) {
@@ -227,7 +254,7 @@ void writeField(std::string& out, const ReadField& field) {
         out += std::string(field.key) + " = [\n";
         for (std::size_t k = 0; k < lines.size(); ++k) {
           out += lines[k] + std::string(width + 1 - utf8Length(lines[k]), ' ') + "# " +
-                 elementComment(field.key, k + 1) + "\n";
+                 elementComment(field, k + 1) + "\n";
         }
         out += "]\n";
       },

@@ -13,10 +13,10 @@ constexpr std::int64_t kByteMax = 255;
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-// The two blocks of the parameter editor: keys 1 to 8 down the left one,
-// A to E and the derived lines down the right one.
-constexpr int kLeftColumn = 8;
-constexpr int kRightColumn = 40;
+// The two blocks of the parameter editor: keys 1 to 8 and the talent down
+// the left one, A to E and the derived lines down the right one.
+constexpr const ParameterBlock* kLeftBlock = &kParameterScreen.left;
+constexpr const ParameterBlock* kRightBlock = &kParameterScreen.right;
 
 HeroField mainAttribute(std::string_view name, std::string_view heading, std::int16_t R::*member,
                         std::int16_t R::*current, int offset, int number) {
@@ -32,7 +32,7 @@ HeroField mainAttribute(std::string_view name, std::string_view heading, std::in
           .label = number,
           .prompt = number,
           .row = 9 + number,
-          .column = kLeftColumn};
+          .block = kLeftBlock};
 }
 
 HeroField currentValue(std::string_view name, std::int16_t R::*member, int offset) {
@@ -56,7 +56,7 @@ HeroField rightField(std::string_view name, std::string_view heading, HeroMember
           .label = row,
           .prompt = prompt,
           .row = row,
-          .column = kRightColumn,
+          .block = kRightBlock,
           .percent = key <= 'C'};
 }
 
@@ -72,7 +72,7 @@ HeroField derivedValue(std::string_view name, std::string_view heading,
           .storedBias = storedBias,
           .label = row,
           .row = row,
-          .column = kRightColumn};
+          .block = kRightBlock};
 }
 
 std::vector<HeroField> makeTable() {
@@ -102,7 +102,7 @@ std::vector<HeroField> makeTable() {
        .key = '9',
        .label = 9,
        .row = 18,
-       .column = kLeftColumn},
+       .block = kLeftBlock},
       currentValue("current-life", &R::currentLife, 109),
       currentValue("current-wisdom", &R::currentWisdom, 113),
       currentValue("current-morale", &R::currentMorale, 117),

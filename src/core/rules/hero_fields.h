@@ -23,6 +23,35 @@ enum class FieldRole {
   kTalent,    // granted by key 9; written to the save, never read from it
 };
 
+// The parameter editor's screen, in the columns and rows of the 80 by 25
+// screen counted from 1: the fields' lines stand in two blocks, each with
+// its columns; the help lines and the prompts below them.
+struct ParameterBlock {
+  // "1. Life": the key, the key separator and the label; a derived line
+  // has its label alone here.
+  int labelColumn = 0;
+  int markColumn = 0;    // the value mark ("= ") of a line
+  int readColumn = 0;    // the value read from the save
+  int editedColumn = 0;  // the value as edited, behind a mark of its own
+};
+
+struct ParameterScreen {
+  ParameterBlock left{.labelColumn = 8, .markColumn = 24, .readColumn = 26, .editedColumn = 30};
+  ParameterBlock right{.labelColumn = 40, .markColumn = 56, .readColumn = 58, .editedColumn = 65};
+  std::string_view keySeparator = ". ";
+  std::string_view valueMark = "= ";
+  // The help lines of Esc, Space and Enter, one below the other.
+  int helpColumn = 8;
+  int firstHelpRow = 20;
+  // The key prompt, then on the same row a field's prompt, which a blank at
+  // least keeps apart from it, and the number typed.
+  int promptRow = 24;
+  int keyPromptColumn = 8;
+  int valuePromptColumn = 31;
+};
+
+inline constexpr ParameterScreen kParameterScreen{};
+
 struct HeroField {
   std::string_view name{};     // "spell-resist", as the command line takes it
   std::string_view heading{};  // "SPR", the head of its column in a narrow table
@@ -47,12 +76,13 @@ struct HeroField {
   std::int16_t HeroRecord::*current = nullptr;
 
   // The parameter editor: the label and the prompt (counted from 1 in the
-  // table's parameterLabels and parameterPrompts; 0 for none), the cell the
-  // label starts in, and whether the value is a percentage.
+  // table's parameterLabels and parameterPrompts; 0 for none), the row and
+  // the block of its line (nullptr for a field it does not show), and
+  // whether the value is a percentage.
   int label = 0;
   int prompt = 0;
   int row = 0;
-  int column = 0;
+  const ParameterBlock* block = nullptr;
   bool percent = false;
 
   // Read from the save (the talent is only ever written).

@@ -92,15 +92,26 @@ constexpr std::size_t kRow = 80;
 constexpr std::size_t kNumber = 11;
 constexpr std::size_t kName = 12;
 
+// From a column (counted from 1) to the end of its row.
+constexpr std::size_t restOfRow(int column) { return kRow + 1 - static_cast<std::size_t>(column); }
+
+std::string fromColumn(int column) { return "from column " + std::to_string(column); }
+
 struct Room {
   std::string_view field;
   std::size_t element;  // 1-based; 0 for every element
   std::size_t room;
-  std::string_view where;
+  std::string where;
 };
+
+// The parameter editor's key prompt, which needs a blank before the prompts
+// behind it.
+constexpr std::size_t kKeyPromptRoom = static_cast<std::size_t>(
+    kParameterScreen.valuePromptColumn - kParameterScreen.keyPromptColumn - 1);
 
 // The texts that stand at the same place in every table.
 const std::vector<Room>& rooms() {
+  const ParameterScreen& editor = kParameterScreen;
   static const std::vector<Room> all = {
       {"title", 0, kRow - 2, "header row 2 from column 3"},
       {"copyright", 0, kRow - 2, "header rows 3 and 4 from column 3"},
@@ -113,11 +124,14 @@ const std::vector<Room>& rooms() {
       {"who", 0, kRow - 4, "the heading, from column 5"},
       {"what", 0, kRow - 4 - kName, "the heading, from column 5, before the hero's name"},
       {"esc", 0, kRow - 7, "from column 8 of the hero menu"},
-      {"escwos", 0, kRow - 7, "from column 8"},
-      {"space", 0, kRow - 7, "from column 8"},
-      {"enter", 0, kRow - 7, "from column 8"},
-      {"plssel", 0, 22, "from column 8, before the prompts in column 31"},
-      {"nparam", 0, kRow - 30 - kNumber, "from column 31, before the number typed"},
+      {"escwos", 0, restOfRow(editor.helpColumn), fromColumn(editor.helpColumn)},
+      {"space", 0, restOfRow(editor.helpColumn), fromColumn(editor.helpColumn)},
+      {"enter", 0, restOfRow(editor.helpColumn), fromColumn(editor.helpColumn)},
+      {"plssel", 0, kKeyPromptRoom,
+       joined({fromColumn(editor.keyPromptColumn), ", before the prompts in column ",
+               std::to_string(editor.valuePromptColumn)})},
+      {"nparam", 0, restOfRow(editor.valuePromptColumn) - kNumber,
+       joined({fromColumn(editor.valuePromptColumn), ", before the number typed"})},
       {"sorry", 1, kRow - 2, "row 8 from column 3"},
       {"sorry", 2, kRow - 2, "row 2 from column 3"},
       {"wrong", 0, kRow - 2, "row 3 from column 3"},
@@ -134,16 +148,23 @@ const std::vector<Room>& rooms() {
   return all;
 }
 
-// The parameter editor's labels: a row of a key ends at its "= ", 16
-// columns from the label's first; the derived lines have no key before
-// them; the talent's line has its row to itself.
-std::size_t labelRoom(std::size_t label) {
+// The parameter editor's label `label`: a keyed line's label starts behind
+// its key and the key separator, a derived line's at the block's label
+// column; either ends at the line's value mark. The talent's line has its
+// row to itself.
+std::optional<TextRoom> labelRoom(std::size_t label) {
   for (const HeroField& field : heroFields()) {
-    if (field.label != static_cast<int>(label)) continue;
-    if (field.role == FieldRole::kTalent) return kRow - static_cast<std::size_t>(field.column) - 2;
-    return field.role == FieldRole::kDerived ? 16 : 13;
+    if (field.label != static_cast<int>(label) || field.block == nullptr) continue;
+    const int keyWidth =
+        field.key == 0 ? 0 : 1 + static_cast<int>(kParameterScreen.keySeparator.size());
+    const int start = field.block->labelColumn + keyWidth;
+    if (field.role == FieldRole::kTalent) {
+      return TextRoom{restOfRow(start), "to the end of its row"};
+    }
+    return TextRoom{static_cast<std::size_t>(field.block->markColumn - start),
+                    joined({"before the \"", kParameterScreen.valueMark, "\" of its row"})};
   }
-  return kRow;
+  return std::nullopt;
 }
 
 std::string overRoom(const std::string& where, std::size_t length, std::size_t room,
@@ -154,22 +175,25 @@ std::string overRoom(const std::string& where, std::size_t length, std::size_t r
 
 }  // namespace
 
+std::optional<TextRoom> textRoom(std::string_view field, std::size_t element) {
+  if (field == "param") return labelRoom(element);
+  for (const Room& room : rooms()) {
+    if (room.field == field && (room.element == 0 || room.element == element)) {
+      return TextRoom{room.room, room.where};
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> roomWarnings(const TextTable& table, std::string_view prefix) {
   std::vector<std::string> warnings;
   forEachTableElement(table, [&](const auto& field, std::size_t at, const auto& value) {
     using T = std::decay_t<decltype(value)>;
     if constexpr (std::is_same_v<T, std::string>) {
-      const std::size_t element = (at - field.offset) / field.elementSize() + 1;
-      if (field.key == "param" && value.size() > labelRoom(element)) {
-        warnings.push_back(overRoom(elementName(prefix, field, at), value.size(),
-                                    labelRoom(element), "before the \"= \" of its row"));
-      }
-      for (const Room& room : rooms()) {
-        if (room.field != field.key || (room.element != 0 && room.element != element)) continue;
-        if (value.size() > room.room) {
-          warnings.push_back(
-              overRoom(elementName(prefix, field, at), value.size(), room.room, room.where));
-        }
+      const auto room = textRoom(field.key, (at - field.offset) / field.elementSize() + 1);
+      if (room && value.size() > room->characters) {
+        warnings.push_back(
+            overRoom(elementName(prefix, field, at), value.size(), room->characters, room->where));
       }
     }
   });

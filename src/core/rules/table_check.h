@@ -2,7 +2,9 @@
 // data must give and the editor itself never tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,9 +21,19 @@ std::vector<std::string> rawTableBreaches(std::span<const std::uint8_t, kTextTab
                                           std::string_view prefix);
 std::vector<std::string> tableBreaches(const TextTable& table, std::string_view prefix);
 
-// One line per text that runs out of the room its screen gives it (into the
-// text behind it, or past the end of its row): warnings, for the editor
-// still works.
+// The room a screen gives a text: how many characters fit before the text
+// behind it or the end of its row, and where it stands.
+struct TextRoom {
+  std::size_t characters = 0;
+  std::string where;
+};
+
+// The room of element `element` (from 1) of a table's text field ("param",
+// 3), the same in every table; none for a text that no row bounds.
+std::optional<TextRoom> textRoom(std::string_view field, std::size_t element);
+
+// One line per text that runs out of its room (into the text behind it, or
+// past the end of its row): warnings, for the editor still works.
 std::vector<std::string> roomWarnings(const TextTable& table, std::string_view prefix);
 
 }  // namespace dm

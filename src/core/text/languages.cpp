@@ -7,8 +7,8 @@ namespace dm {
 
 const std::array<Language, 2>& languages() {
   static const std::array<Language, 2> all = {{
-      {"en", '1', "English version", kTextTableSize, &LanguageFile::english},
-      {"ru", '2', "\x90\xE3\xE1\xE1\xAA\xA0\xEF \xA2\xA5\xE0\xE1\xA8\xEF", 0,
+      {"en", "English", '1', "English version", kTextTableSize, &LanguageFile::english},
+      {"ru", "Russian", '2', "\x90\xE3\xE1\xE1\xAA\xA0\xEF \xA2\xA5\xE0\xE1\xA8\xEF", 0,
        &LanguageFile::russian},
   }};
   return all;

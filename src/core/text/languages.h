@@ -1,6 +1,6 @@
 // The two languages of the editor, in the order the language screen lists
-// them: their codes, the key that picks each, and where each one's table
-// lies in language.dat (the file keeps the Russian table first).
+// them: their codes and names, the key that picks each, and where each one's
+// table lies in language.dat (the file keeps the Russian table first).
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@ namespace dm {
 
 struct Language {
   std::string_view code;        // "en", as --lang and the TOML source name it
+  std::string_view name;        // "English", as the editor's help names it
   std::uint8_t screenKey;       // the key that picks it on the language screen
   std::string_view screenName;  // how the language screen names it (code page 866)
   std::size_t fileOffset;       // where its table begins in language.dat

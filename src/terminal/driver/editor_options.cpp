@@ -1,6 +1,74 @@
 #include "terminal/driver/editor_options.h"
 
+#include <string_view>
+
+#include "core/rules/hero_fields.h"
+#include "core/savefile/save_slots.h"
+#include "core/text/languages.h"
+#include "core/text/text_table.h"
+#include "terminal/screens/hero_menu.h"
+
 namespace dm {
+namespace {
+
+std::string keyName(std::uint8_t key) { return std::string(1, static_cast<char>(key)); }
+
+// "A, Q, 1 to 6": the keys in their order, a run of three or more that
+// follow one another as its first and last.
+std::string keyList(const std::vector<std::uint8_t>& keys, std::string_view separator) {
+  constexpr std::size_t kShortestRun = 3;
+  std::string list;
+  for (std::size_t first = 0; first < keys.size();) {
+    std::size_t last = first;
+    while (last + 1 < keys.size() && keys[last + 1] == keys[last] + 1) ++last;
+    if (last + 1 - first < kShortestRun) last = first;
+    if (!list.empty()) list += separator;
+    list += keyName(keys[first]);
+    if (last != first) list += " to " + keyName(keys[last]);
+    first = last + 1;
+  }
+  return list;
+}
+
+// A screen's line of the help: its name, then what its keys do.
+std::string keysLine(std::string_view screen, const std::string& keys) {
+  constexpr std::size_t kKeysColumn = 18;
+  return "  " + std::string(screen) + std::string(kKeysColumn - screen.size(), ' ') + keys + "\n";
+}
+
+std::string languageKeys() {
+  std::string keys;
+  for (const Language& language : languages()) {
+    keys += keyName(language.screenKey) + " " + std::string(language.name) + ", ";
+  }
+  return keys + "Esc ends";
+}
+
+std::string slotKeys() {
+  std::vector<std::uint8_t> keys;
+  for (int slot = 1; slot <= kSlotCount; ++slot) keys.push_back(slotKey(slot));
+  return keyList(keys, ", ") + " pick slots 1 to " + std::to_string(kSlotCount) + ", Esc ends";
+}
+
+std::string heroKeys() {
+  std::vector<std::uint8_t> keys;
+  for (int hero = 1; hero <= kHeroes; ++hero) keys.push_back(heroMenuKey(hero));
+  return keyList(keys, " and ") + " heroes 1 to " + std::to_string(kHeroes) + ", " +
+         keyName(kMoneyKey) + " the money, Esc ends";
+}
+
+std::string fieldKeys() {
+  std::vector<std::uint8_t> keys;
+  std::string talent;
+  for (const HeroField& field : heroFields()) {
+    const auto key = static_cast<std::uint8_t>(field.key);
+    if (field.role == FieldRole::kEditable) keys.push_back(key);
+    if (field.role == FieldRole::kTalent) talent = ", " + keyName(key) + " the talent";
+  }
+  return keyList(keys, " and ") + " edit a value" + talent;
+}
+
+}  // namespace
 
 EditorOptions parseEditorOptions(std::span<const std::string> args) {
   EditorOptions options;
@@ -28,21 +96,24 @@ EditorOptions parseEditorOptions(std::span<const std::string> args) {
 }
 
 std::string editorHelp(const std::vector<std::string>& dataPlaces) {
+  const std::string saves = slotFileName(1) + " to " + slotFileName(kSlotCount);
   std::string text = std::string(kEditorUsage) + R"(
 
 Edits the saves of Dunmarrow in DIR (default: the current folder), the files
-save0.sav to save7.sav, full-screen on an 80x25 terminal.
+)" + saves + R"(, full-screen on an 80x25 terminal.
 
   --no-backup  write without copying the save to SAVE.bak first
   --help       this text
   --version    the version
 
 Keys:
-  language screen   1 English, 2 Russian, Esc ends
-  save screen       A, Q, 1 to 6 pick slots 1 to 8, Esc ends
-  hero menu         1 to 9 and A to D heroes 1 to 13, M the money, Esc ends
-  parameter editor  1 to 8 and A to E edit a value, 9 the talent, Space
-                    restores the values read, Enter writes, Esc leaves
+)";
+  text += keysLine("language screen", languageKeys());
+  text += keysLine("save screen", slotKeys());
+  text += keysLine("hero menu", heroKeys());
+  // The line breaks behind "Space" as the text goes on.
+  text += keysLine("parameter editor", fieldKeys() + ", Space");
+  text += R"(                    restores the values read, Enter writes, Esc leaves
   money             Y searches for the balance typed, N goes back; the new
                     balance is written at once
   number prompts    a number, or $ and hex digits, then Enter; Backspace,

@@ -15,19 +15,16 @@ constexpr int kSecondColumn = 25;
 constexpr ScreenPosition kMoneyEntryAt{8, 18};
 constexpr ScreenPosition kEscHelpAt{8, 20};
 
-std::string entryLabel(int hero) {
-  if (hero <= 9) return std::to_string(hero) + ". ";
-  return std::string(1, static_cast<char>('A' + hero - 10)) + ". ";
-}
+// "1. ", "M. ": an entry's key before its text.
+std::string entryLabel(std::uint8_t key) { return std::string(1, static_cast<char>(key)) + ". "; }
 
-// The hero a menu key chooses (1 to 9, A to D: heroes 1 to 13); 0 for none.
+// The hero a menu key chooses; 0 for none.
 int heroChosenBy(std::uint8_t key) {
-  if (key >= '1' && key <= '9') return key - '0';
-  if (key >= 'A' && key <= 'D') return 10 + (key - 'A');
+  for (int hero = 1; hero <= kHeroes; ++hero) {
+    if (heroMenuKey(hero) == key) return hero;
+  }
   return 0;
 }
-
-constexpr std::uint8_t kMoneyKey = 'M';
 
 void drawEntries(Console& con, const TextTable& table, const SearchState& search) {
   // The table has room for 13 heroes, whatever hn claims.
@@ -37,7 +34,7 @@ void drawEntries(Console& con, const TextTable& table, const SearchState& search
     const bool missing = search.hero(hero).state() == HeroPosition::State::kNotFound;
     con.setTextColour(missing ? Colour::kDarkGrey : Colour::kBlack);
     con.moveCursor(at);
-    con.write(entryLabel(hero));
+    con.write(entryLabel(heroMenuKey(hero)));
     con.write(table.heroNames[static_cast<std::size_t>(hero - 1)]);
     if (++at.row > kLastEntryRow) at = {kSecondColumn, kFirstEntryAt.row};
   }
@@ -45,10 +42,15 @@ void drawEntries(Console& con, const TextTable& table, const SearchState& search
 
 }  // namespace
 
+std::uint8_t heroMenuKey(int hero) {
+  constexpr int kDigitKeys = 9;
+  return static_cast<std::uint8_t>(hero <= kDigitKeys ? '0' + hero : 'A' + hero - kDigitKeys - 1);
+}
+
 void heroMenu(Console& con, const TextTable& table, const SearchState& search, Choice& choice) {
   writeAt(con, kHeadingAt, Colour::kBlue, table.heroMenuHeading);
   drawEntries(con, table, search);
-  writeAt(con, kMoneyEntryAt, Colour::kBlack, "M. ");
+  writeAt(con, kMoneyEntryAt, Colour::kBlack, entryLabel(kMoneyKey));
   con.write(table.moneyEntry);
   writeAt(con, kEscHelpAt, Colour::kRed, table.escHelp);
   do {

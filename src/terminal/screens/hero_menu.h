@@ -18,8 +18,14 @@ struct Choice {
   int hero = 0;  // 1 to 13 when entry is kHero
 };
 
-// Draws the menu below the header and reads keys until a hero key, "M" or
-// Esc. Every hero key is taken, whatever the list shows.
+// The key that picks hero 1 to 13: 1 to 9, then A to D.
+std::uint8_t heroMenuKey(int hero);
+
+// The key of the party's money.
+inline constexpr std::uint8_t kMoneyKey = 'M';
+
+// Draws the menu below the header and reads keys until a hero key, the
+// money's or Esc. Every hero key is taken, whatever the list shows.
 void heroMenu(Console& con, const TextTable& table, const SearchState& search, Choice& choice);
 
 }  // namespace dm

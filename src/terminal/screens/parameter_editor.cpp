@@ -11,28 +11,18 @@
 namespace dm {
 namespace {
 
-// The columns of the two blocks of rows, by the column their labels start
-// in (the field table's): where the "= " mark and the two values stand.
-struct Block {
-  int markColumn;
-  int readColumn;
-  int editedColumn;
-};
-constexpr int kLeftLabelColumn = 8;
-constexpr Block kLeft{24, 26, 30};
-constexpr Block kRight{56, 58, 65};
-constexpr ScreenPosition kEscHelpAt{8, 20};
-constexpr ScreenPosition kSpaceHelpAt{8, 21};
-constexpr ScreenPosition kEnterHelpAt{8, 22};
-constexpr ScreenPosition kKeyPromptAt{8, 24};
-constexpr ScreenPosition kValuePromptAt{31, 24};
+// Where the help lines and the prompts stand, from the screen's layout.
+constexpr ScreenPosition kEscHelpAt{kParameterScreen.helpColumn, kParameterScreen.firstHelpRow};
+constexpr ScreenPosition kSpaceHelpAt{kParameterScreen.helpColumn,
+                                      kParameterScreen.firstHelpRow + 1};
+constexpr ScreenPosition kEnterHelpAt{kParameterScreen.helpColumn,
+                                      kParameterScreen.firstHelpRow + 2};
+constexpr ScreenPosition kKeyPromptAt{kParameterScreen.keyPromptColumn, kParameterScreen.promptRow};
+constexpr ScreenPosition kValuePromptAt{kParameterScreen.valuePromptColumn,
+                                        kParameterScreen.promptRow};
 constexpr std::uint8_t kRestoreKey = ' ';
 // The edited column's values stand behind this mark (code page 866 │).
 constexpr std::string_view kEditedMark = "\xB3 ";
-
-const Block& blockOf(const HeroField& field) {
-  return field.column == kLeftLabelColumn ? kLeft : kRight;
-}
 
 const std::string& textOf(const std::array<std::string, 17>& texts, int k) {
   return texts[static_cast<std::size_t>(k - 1)];
@@ -40,9 +30,9 @@ const std::string& textOf(const std::array<std::string, 17>& texts, int k) {
 
 // "1. Life", "A. Spell resist": the key, then the field's label.
 void writeKeyedLabel(Console& con, const TextTable& table, const HeroField& field) {
-  con.moveCursor(field.column, field.row);
+  con.moveCursor(field.block->labelColumn, field.row);
   con.writeChar(static_cast<std::uint8_t>(field.key));
-  con.write(". ");
+  con.write(kParameterScreen.keySeparator);
   con.write(textOf(table.parameterLabels, field.label));
 }
 
@@ -51,8 +41,8 @@ void drawLabels(Console& con, const TextTable& table, const HeroEditSession& ses
   for (const HeroField& field : heroFields()) {
     if (field.role != FieldRole::kEditable) continue;
     writeKeyedLabel(con, table, field);
-    con.moveCursor(blockOf(field).markColumn, field.row);
-    con.write("= ");
+    con.moveCursor(field.block->markColumn, field.row);
+    con.write(kParameterScreen.valueMark);
   }
   // Offered until the talent has been granted once in the run.
   for (const HeroField& field : heroFields()) {
@@ -67,7 +57,7 @@ void drawValues(Console& con, const HeroEditSession& session, bool edited) {
   con.setTextColour(edited ? Colour::kBlack : Colour::kDarkGrey);
   for (const HeroField& field : heroFields()) {
     if (field.role != FieldRole::kEditable) continue;
-    const Block& block = blockOf(field);
+    const ParameterBlock& block = *field.block;
     con.moveCursor(edited ? block.editedColumn : block.readColumn, field.row);
     if (edited) con.write(kEditedMark);
     con.writeNumber(edited ? session.editedValue(field) : session.readValue(field));
@@ -75,13 +65,13 @@ void drawValues(Console& con, const HeroEditSession& session, bool edited) {
   }
 }
 
-// What the level rule derives: a grey label, then the value behind "= ".
+// What the level rule derives: a grey label, then the value behind its mark.
 void drawDerived(Console& con, const TextTable& table, const HeroEditSession& session) {
   for (const HeroField& field : heroFields()) {
     if (field.role != FieldRole::kDerived) continue;
-    writeAt(con, {field.column, field.row}, Colour::kDarkGrey,
+    writeAt(con, {field.block->labelColumn, field.row}, Colour::kDarkGrey,
             textOf(table.parameterLabels, field.label));
-    writeAt(con, {blockOf(field).markColumn, field.row}, Colour::kBlack, "= ");
+    writeAt(con, {field.block->markColumn, field.row}, Colour::kBlack, kParameterScreen.valueMark);
     con.writeNumber(session.editedValue(field));
   }
 }

@@ -20,7 +20,7 @@ std::vector<const HeroField*> withRole(FieldRole role) {
 TEST(HeroFieldsTest, NoTwoFieldsShareAByteAKeyARowOrAText) {
   std::set<int> bytes, labels, prompts;
   std::set<char> keys;
-  std::set<std::pair<int, int>> cells;
+  std::set<std::pair<int, const ParameterBlock*>> cells;
   std::set<std::string_view> names;
   for (const HeroField& field : heroFields()) {
     SCOPED_TRACE(field.name);
@@ -33,7 +33,8 @@ TEST(HeroFieldsTest, NoTwoFieldsShareAByteAKeyARowOrAText) {
     EXPECT_TRUE(field.key == 0 || keys.insert(field.key).second);
     EXPECT_TRUE(field.label == 0 || labels.insert(field.label).second);
     EXPECT_TRUE(field.prompt == 0 || prompts.insert(field.prompt).second);
-    EXPECT_TRUE(field.row == 0 || cells.insert({field.row, field.column}).second);
+    EXPECT_EQ(field.row == 0, field.block == nullptr);
+    EXPECT_TRUE(field.row == 0 || cells.insert({field.row, field.block}).second);
   }
 }
 

@@ -116,7 +116,19 @@ TEST_F(EditorProgramTest, RefusedCommandLinesAndTheTextsAboutItself) {
     EXPECT_FALSE(result.terminalOpened);
   }
   // The help names the places of language.dat, the folder of the saves first.
-  EXPECT_NE(run({"--help", "saves"}).out.find("  saves/language.dat\n"), std::string::npos);
+  const std::string help = run({"--help", "saves"}).out;
+  EXPECT_NE(help.find("  saves/language.dat\n"), std::string::npos);
+  // The keys as the screens take them.
+  EXPECT_NE(help.find("the files\nsave0.sav to save7.sav, full-screen"), std::string::npos) << help;
+  EXPECT_NE(
+      help.find("Keys:\n"
+                "  language screen   1 English, 2 Russian, Esc ends\n"
+                "  save screen       A, Q, 1 to 6 pick slots 1 to 8, Esc ends\n"
+                "  hero menu         1 to 9 and A to D heroes 1 to 13, M the money, Esc ends\n"
+                "  parameter editor  1 to 8 and A to E edit a value, 9 the talent, Space\n"
+                "                    restores the values read, Enter writes, Esc leaves\n"),
+      std::string::npos)
+      << help;
 }
 
 // What is wrong before the first screen is told on a plain terminal.

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "core/rules/table_check.h"
 #include "support/fixtures.h"
 #include "support/screen_checks.h"
 #include "terminal/console/scripted_console.h"
@@ -208,6 +209,45 @@ TEST_F(ParameterEditorTest, LongTextsAreOverlappedInDrawingOrder) {
   EXPECT_EQ(test::textAt(screen(), 26, 10, 6), "1234\xB3 ");
   EXPECT_EQ(test::textAt(screen(), 8, 24, 23), std::string(23, 'p'));
   EXPECT_EQ(test::textAt(screen(), 31, 24, 8), "Prompt1?");
+}
+
+// The rooms the language tool warns of are the screen's: a text as long as
+// its room shows whole, with what follows it (the value mark, the blank
+// before a prompt, the end of the row); one character more runs into that.
+TEST_F(ParameterEditorTest, ATextAsLongAsItsRoomFitsAndOneMoreDoesNot) {
+  const struct {
+    std::string_view field;
+    std::size_t element;
+    std::string& (*text)(TextTable&);
+    int column, row;         // where the text starts
+    std::string_view after;  // what follows it; nothing for the end of the row
+  } cases[] = {
+      {"param", 1, [](TextTable& t) -> std::string& { return t.parameterLabels[0]; }, 11, 10, "="},
+      {"param", 10, [](TextTable& t) -> std::string& { return t.parameterLabels[9]; }, 43, 10, "="},
+      {"param", 15, [](TextTable& t) -> std::string& { return t.parameterLabels[14]; }, 40, 15,
+       "="},
+      {"param", 9, [](TextTable& t) -> std::string& { return t.parameterLabels[8]; }, 11, 18, ""},
+      {"plssel", 1, [](TextTable& t) -> std::string& { return t.pressAKey; }, 8, 24, " "},
+      {"escwos", 1, [](TextTable& t) -> std::string& { return t.escWithoutSaving; }, 8, 20, ""},
+      {"enter", 1, [](TextTable& t) -> std::string& { return t.enterSaves; }, 8, 22, ""},
+  };
+  for (const auto& c : cases) {
+    const auto room = textRoom(c.field, c.element);
+    ASSERT_TRUE(room.has_value()) << c.field << c.element;
+    for (const std::size_t length : {room->characters, room->characters + 1}) {
+      SCOPED_TRACE(testing::Message() << c.field << "[" << c.element << "] of " << length);
+      table_ = test::sampleTable();
+      c.text(table_) = std::string(length, 'x');
+      session_.emplace(table_, 2, read_);
+      ScriptedConsole con("1");  // a prompt stands behind the key prompt
+      EXPECT_THROW(parameterEditor(con, table_, *session_), ScriptEnded);
+      const std::string rest =
+          con.screen().rowText(c.row).substr(static_cast<std::size_t>(c.column - 1));
+      const bool fits = length == room->characters;
+      EXPECT_EQ(rest.starts_with(std::string(length, 'x') + std::string(c.after)), fits) << rest;
+      EXPECT_EQ(roomWarnings(table_, "en").size(), fits ? 0u : 1u);
+    }
+  }
 }
 
 }  // namespace
