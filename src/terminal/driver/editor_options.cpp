@@ -6,6 +6,7 @@
 #include "core/savefile/save_slots.h"
 #include "core/text/languages.h"
 #include "core/text/text_table.h"
+#include "core/text/visible_text.h"
 #include "terminal/screens/hero_menu.h"
 
 namespace dm {
@@ -123,7 +124,8 @@ Keys:
 language.dat is looked for in these places, in this order:
 )";
   for (const std::string& place : dataPlaces) {
-    text += (place.find('/') == std::string::npos ? "  ./" : "  ") + place + "\n";
+    // A place from the environment is shown on its own line, whatever it holds.
+    text += (place.find('/') == std::string::npos ? "  ./" : "  ") + visibleLine(place) + "\n";
   }
   text += R"(
 Before its first write a run copies the save to SAVE.bak beside it; after
