@@ -93,7 +93,8 @@ editor shows when it opens the hero.
        .check = checkSet,
        .help = R"(Edits one hero as the editor does when it is opened in a fresh run and
 written with Enter: a main attribute takes its current value along, and the
-level and points follow the experience by the level rule. The one-byte
+level and points follow the experience by the level rule; with --grant-talent
+the FIELD=VALUE may be left out. The one-byte
 fields take 0 to 255, experience any 32-bit value; anything else is refused
 and nothing is written. Only the places whose bytes change are written, in
 one opening of the save, flushed before it is closed; the changes are listed.
