@@ -5,9 +5,10 @@ target_compile_options(dm_warnings INTERFACE -Wall -Wextra -Wpedantic -Wconversi
 if(DM_WARNINGS_AS_ERRORS)
   target_compile_options(dm_warnings INTERFACE -Werror)
 endif()
-# GCC 12 at -O3 takes a chain of + on std::string for copies that may
-# overlap and warns (-Wrestrict, a known fault of that compiler, fixed in
-# GCC 13); the warning says nothing of this code.
+# GCC 12 at -O3 (Release) takes a chain of + on std::string for copies that
+# may overlap and warns (-Wrestrict, a known fault of that compiler, fixed in
+# GCC 13); the warning says nothing of this code. Only there: clang-tidy,
+# which reads the same flags in the dev build, knows no such option.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(dm_warnings INTERFACE -Wno-restrict)
+  target_compile_options(dm_warnings INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
 endif()
