@@ -224,6 +224,23 @@ std::vector<std::string> backupTemporaries() {
   return names;
 }
 
+// A run of set on the original save, slowed, left to finish: what it
+// writes and how long it takes, so the signals can be timed to fall in it.
+struct WholeRun {
+  Bytes written;
+  std::chrono::microseconds takes;
+};
+
+WholeRun runWhole(const std::vector<std::string>& set, const Bytes& original,
+                  std::chrono::microseconds delay) {
+  test::writeFile("save0.sav", original);
+  const auto started = Clock::now();
+  const int status = waitFor(startSlowed(set, delay));
+  const auto takes = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+  if (status != 0) throw std::runtime_error("the unbroken run failed");
+  return {test::readFile("save0.sav"), takes};
+}
+
 // dunmarrow-save set --backup killed at random moments of its run, each
 // write slowed so that many kills fall between two of them: the save is
 // wholly as it was or wholly as written, a backup there is the whole save
@@ -233,12 +250,7 @@ TEST_F(HardeningTest, SigkillLeavesASetWholeOrUndone) {
   const std::vector<std::string> set = {
       test::saveToolPath(), "set", "1", "2", "life=77", "wisdom=88", "experience=5000", "--backup"};
   const auto delay = 1000us;
-  test::writeFile("save0.sav", original);
-  const auto started = Clock::now();
-  ASSERT_EQ(waitFor(startSlowed(set, delay)), 0);
-  const auto runTakes =
-      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
-  const Bytes written = test::readFile("save0.sav");
+  const auto [written, runTakes] = runWhole(set, original, delay);
   ASSERT_EQ(written.size(), original.size());
   ASSERT_NE(written, original);
 
@@ -292,12 +304,7 @@ TEST_F(HardeningTest, EndingSignalsLetAWriteFinishThenExitWith128PlusN) {
   const std::vector<std::string> set = {
       test::saveToolPath(), "set", "1", "2", "life=77", "wisdom=88", "experience=5000", "--backup"};
   const auto delay = 3000us;
-  test::writeFile("save0.sav", original);
-  const auto started = Clock::now();
-  ASSERT_EQ(waitFor(startSlowed(set, delay)), 0);
-  const auto runTakes =
-      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
-  const Bytes written = test::readFile("save0.sav");
+  const auto [written, runTakes] = runWhole(set, original, delay);
   ASSERT_NE(written, original);
 
   std::mt19937 random(std::random_device{}());
