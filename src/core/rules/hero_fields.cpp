@@ -117,11 +117,10 @@ std::vector<HeroField> makeTable() {
 
 char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-const HeroField* firstWhere(bool (*wanted)(const HeroField&, std::string_view),
-                            std::string_view what) {
+template <class Wanted>
+const HeroField* firstWhere(Wanted wanted) {
   const auto& fields = heroFields();
-  const auto found = std::find_if(fields.begin(), fields.end(),
-                                  [&](const HeroField& f) { return wanted(f, what); });
+  const auto found = std::find_if(fields.begin(), fields.end(), wanted);
   return found == fields.end() ? nullptr : &*found;
 }
 
@@ -133,16 +132,14 @@ const std::vector<HeroField>& heroFields() {
 }
 
 const HeroField* heroFieldOfKey(char key) {
-  const char wanted[] = {upperCase(key), '\0'};
-  return firstWhere(
-      [](const HeroField& f, std::string_view k) { return f.key != 0 && f.key == k[0]; },
-      std::string_view(wanted, 1));
+  const char wanted = upperCase(key);
+  return firstWhere([&](const HeroField& f) { return f.key != 0 && f.key == wanted; });
 }
 
 const HeroField* heroFieldNamed(std::string_view name) {
   std::string dashed(name);
   std::replace(dashed.begin(), dashed.end(), '_', '-');
-  return firstWhere([](const HeroField& f, std::string_view n) { return f.name == n; }, dashed);
+  return firstWhere([&](const HeroField& f) { return f.name == dashed; });
 }
 
 const HeroField* findHeroField(std::string_view nameOrKey) {

@@ -21,29 +21,19 @@ void appendEscape(std::string& out, const char* prefix, unsigned value) {
 std::size_t appendVisible(std::string_view text, bool final, std::string& out, bool keepLineEnds) {
   std::size_t at = 0;
   while (at < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x80) {
-      if (isControl(byte, keepLineEnds)) {
-        appendEscape(out, "\\u00", byte);
-      } else {
-        out += static_cast<char>(byte);
-      }
-      ++at;
-      continue;
-    }
     const Utf8Char ch = decodeUtf8(text.substr(at));
     if (ch.status == Utf8Char::Status::kIncomplete && !final) break;
     if (ch.status != Utf8Char::Status::kComplete) {
-      appendEscape(out, "\\x", byte);
+      appendEscape(out, "\\x", static_cast<unsigned char>(text[at]));
       ++at;
-    } else {
-      if (isControl(ch.value, keepLineEnds)) {
-        appendEscape(out, "\\u00", static_cast<unsigned>(ch.value));
-      } else {
-        out.append(text.substr(at, ch.length));
-      }
-      at += ch.length;
+      continue;
     }
+    if (isControl(ch.value, keepLineEnds)) {
+      appendEscape(out, "\\u00", static_cast<unsigned>(ch.value));
+    } else {
+      out.append(text.substr(at, ch.length));
+    }
+    at += ch.length;
   }
   return at;
 }
