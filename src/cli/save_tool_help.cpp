@@ -4,6 +4,7 @@
 
 #include "core/rules/hero_fields.h"
 #include "core/text/languages.h"
+#include "core/text/word_wrap.h"
 
 namespace dm {
 namespace {
@@ -101,27 +102,11 @@ std::string inWords(const std::vector<std::string_view>& names) {
 
 std::string wrapped(std::string_view text, std::size_t firstIndent, std::size_t indent,
                     std::size_t width) {
+  const std::vector<std::string> lines = wrapWords(text, width - firstIndent, width - indent);
   std::string out(firstIndent, ' ');
-  std::size_t column = firstIndent;
-  bool lineEmpty = true;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    const std::string_view word = text.substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
-    if (!lineEmpty && column + 1 + word.size() > width) {
-      out += "\n" + std::string(indent, ' ');
-      column = indent;
-      lineEmpty = true;
-    }
-    if (!lineEmpty) {
-      out += ' ';
-      ++column;
-    }
-    out += word;
-    column += word.size();
-    lineEmpty = false;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0) out += "\n" + std::string(indent, ' ');
+    out += lines[k];
   }
   return out + "\n";
 }

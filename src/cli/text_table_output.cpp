@@ -40,16 +40,6 @@ std::size_t Columns::width() const {
   return total + (widths.empty() ? 0 : gap_ * (widths.size() - 1));
 }
 
-// The first count characters of a UTF-8 text.
-std::string firstCharacters(const std::string& text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t seen = 0; at < text.size(); ++at) {
-    const bool starts = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-    if (starts && seen++ == count) break;
-  }
-  return text.substr(0, at);
-}
-
 void Columns::print(std::ostream& out) const {
   std::vector<std::size_t> widths = columnWidths();
   std::size_t before = 0;  // what the columns before the last take
@@ -60,7 +50,8 @@ void Columns::print(std::ostream& out) const {
     std::string line;
     for (std::size_t k = 0; k < row.size(); ++k) {
       std::string cell = row[k];
-      if (utf8Length(cell) > widths[k]) cell = firstCharacters(cell, widths[k] - 1) + "\u2026";
+      if (utf8Length(cell) > widths[k])
+        cell = std::string(utf8Prefix(cell, widths[k] - 1)) + "\u2026";
       const std::string fill(widths[k] - utf8Length(cell), ' ');
       const bool right = numbersRight_ && isNumber(cell);
       line += right ? fill + cell : cell + fill;

@@ -32,6 +32,9 @@ std::pair<std::uint8_t, std::uint8_t> secondByteRange(std::uint8_t lead) {
   }
 }
 
+// Every byte but a continuation byte begins a character.
+bool startsCharacter(char c) { return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80; }
+
 }  // namespace
 
 Utf8Char decodeUtf8(std::string_view text) {
@@ -84,9 +87,15 @@ void appendUtf8(std::string& out, char32_t ch) {
 }
 
 std::size_t utf8Length(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
+}
+
+std::string_view utf8Prefix(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t seen = 0; at < text.size(); ++at) {
+    if (startsCharacter(text[at]) && seen++ == count) break;
+  }
+  return text.substr(0, at);
 }
 
 }  // namespace dm

@@ -31,5 +31,7 @@ void appendUtf8(std::string& out, char32_t ch);
 // The characters of a UTF-8 text, counted by their first bytes: the columns
 // it takes in a terminal when none is wide.
 std::size_t utf8Length(std::string_view text);
+// The first count characters of a UTF-8 text, counted the same way.
+std::string_view utf8Prefix(std::string_view text, std::size_t count);
 
 }  // namespace dm

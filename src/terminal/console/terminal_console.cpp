@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text/cp866.h"
+#include "core/text/word_wrap.h"
 
 namespace dm {
 namespace {
@@ -21,31 +22,6 @@ std::string tooSmallNotice(int columns, int rows) {
   };
   return "The terminal is " + size(columns, rows) + "; the editor needs " + size(kColumns, kRows) +
          ". Enlarge it, or press Ctrl+C to quit.";
-}
-
-// The text in lines of at most width characters, broken at blanks where it
-// can be: a narrow terminal shows every word whole.
-std::vector<std::string> wrapAtBlanks(std::string_view text, std::size_t width) {
-  width = std::max<std::size_t>(width, 1);
-  std::vector<std::string> lines;
-  std::string line;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find(' '), text.size());
-    std::string_view word = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (!line.empty() && line.size() + 1 + word.size() <= width) {
-      line.append(" ").append(word);
-      continue;
-    }
-    if (!line.empty()) lines.push_back(line);
-    // A word wider than the terminal is cut.
-    for (; word.size() > width; word.remove_prefix(width)) {
-      lines.emplace_back(word.substr(0, width));
-    }
-    line = word;
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 KeyDecoder::Time clockNow() {
@@ -186,8 +162,9 @@ void TerminalConsole::drawNotice() {
   wbkgdset(stdscr, ' ');
   werase(stdscr);
   wattrset(stdscr, COLOR_PAIR(cellStyle(Cell{' ', 7, 0}, session_.colourDepth()).pair));
-  const std::vector<std::string> lines =
-      wrapAtBlanks(tooSmallNotice(COLS, LINES), static_cast<std::size_t>(std::max(COLS, 1)));
+  // A narrow terminal shows every word whole where it can.
+  const auto width = static_cast<std::size_t>(std::max(COLS, 1));
+  const std::vector<std::string> lines = wrapWords(tooSmallNotice(COLS, LINES), width, width);
   for (int row = 0; row < LINES && row < static_cast<int>(lines.size()); ++row) {
     const std::string& line = lines[static_cast<std::size_t>(row)];
     mvwaddnstr(stdscr, row, 0, line.data(), static_cast<int>(line.size()));
