@@ -52,6 +52,10 @@ void printChanges(std::ostream& out, const HeldSave& save, const std::string& su
   columns.print(out);
 }
 
+void printBackup(std::ostream& out, const HeldSave& save) {
+  if (!save.backupPath().empty()) out << "backup: " << visibleLine(save.backupPath()) << '\n';
+}
+
 Json backupJson(const HeldSave& save) {
   return save.backupPath().empty() ? Json(nullptr) : Json(save.backupPath());
 }
@@ -69,7 +73,7 @@ void reportChanges(ToolRun& run, int slot, const HeldSave& save, const std::stri
     return;
   }
   printChanges(run.out(), save, subject, changes, dryRun);
-  if (!save.backupPath().empty()) run.out() << "backup: " << visibleLine(save.backupPath()) << '\n';
+  printBackup(run.out(), save);
 }
 
 }  // namespace dm

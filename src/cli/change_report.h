@@ -27,6 +27,8 @@ Json changesJson(const ChangeList& changes);
 void printChanges(std::ostream& out, const HeldSave& save, const std::string& subject,
                   const ChangeList& changes, bool dryRun);
 
+// "backup: save0.sav.bak" once this run made the backup.
+void printBackup(std::ostream& out, const HeldSave& save);
 // The backup this run made, or null.
 Json backupJson(const HeldSave& save);
 

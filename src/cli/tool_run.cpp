@@ -77,12 +77,14 @@ int ToolRun::heroOf(const std::string& argument) {
   }
   // The names of every language; the language asked for decides only the
   // identifiers searched for.
-  const auto wanted = utf8ToCp866(argument);
-  for (const Language& language : languages()) {
-    const TextTable& names = tableOf(tables(), language);
-    for (int hero = 1; wanted && hero <= kHeroes; ++hero) {
-      const std::string& name = names.heroNames[static_cast<std::size_t>(hero - 1)];
-      if (!name.empty() && lowerCaseCp866(name) == lowerCaseCp866(*wanted)) return hero;
+  if (const auto inCodePage = utf8ToCp866(argument)) {
+    const std::string wanted = lowerCaseCp866(*inCodePage);
+    for (const Language& language : languages()) {
+      const TextTable& names = tableOf(tables(), language);
+      for (int hero = 1; hero <= kHeroes; ++hero) {
+        const std::string& name = names.heroNames[static_cast<std::size_t>(hero - 1)];
+        if (!name.empty() && lowerCaseCp866(name) == wanted) return hero;
+      }
     }
   }
   throw UsageError("no hero is " + argument + ": give 1 to 13 or a hero's name");
@@ -92,6 +94,13 @@ std::unique_ptr<HeldSave> ToolRun::take(int slot, bool toWrite) {
   const bool writes = toWrite && !invocation_.dryRun;
   return std::make_unique<HeldSave>(environment_.files, slotPath(slot),
                                     writes ? LockKind::kExclusive : LockKind::kShared);
+}
+
+ChangeList ToolRun::commit(HeldSave& save, ChangeList changes) {
+  if (invocation_.dryRun) return changes;
+  if (!holding_) holding_.emplace();
+  save.write(changes);
+  return changes;
 }
 
 Json ToolRun::slotJson(int slot) { return {{"slot", slot}, {"file", slotPath(slot)}}; }

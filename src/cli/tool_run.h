@@ -54,15 +54,12 @@ class ToolRun {
   // dry run only reads too).
   std::unique_ptr<HeldSave> take(int slot, bool toWrite);
 
-  // What a write of the save changed. From the first write on, the ending
-  // signals are held off (core/files/held_signals.h) until the run is over
-  // and its report written, so that a signal never ends it between a write
-  // and the report of it.
-  template <class Write>
-  ChangeList written(Write write) {
-    if (!holding_) holding_.emplace();
-    return write();
-  }
+  // Writes the changes to the save, unless the run is a dry run, and
+  // returns them. From the first write on, the ending signals are held off
+  // (core/files/held_signals.h) until the run is over and its report
+  // written, so that a signal never ends it between a write and the report
+  // of it.
+  ChangeList commit(HeldSave& save, ChangeList changes);
 
   // {"slot": .., "file": ..}, the start of every document about one save.
   Json slotJson(int slot);

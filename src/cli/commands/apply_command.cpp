@@ -249,8 +249,7 @@ int applyCommand(ToolRun& run) {
     if (HeldSignals::came() != 0) break;
     const HeroRecord& edited = report.session->edited();
     const ChangeList changes =
-        dryRun ? heroChanges(save->heldFile(), report.base, edited)
-               : run.written([&] { return writeHero(*save, report.base, edited); });
+        run.commit(*save, heroChanges(save->heldFile(), report.base, edited));
     anything = anything || !changes.empty();
     written.push_back(
         {{"hero", report.hero}, {"name", report.name}, {"changes", changesJson(changes)}});
@@ -259,9 +258,7 @@ int applyCommand(ToolRun& run) {
   Json balanceJson = nullptr;
   if (balance && HeldSignals::came() == 0) {
     const ChangeList changes =
-        dryRun
-            ? balanceChanges(save->heldFile(), balance->position, balance->balance)
-            : run.written([&] { return writeBalance(*save, balance->position, balance->balance); });
+        run.commit(*save, balanceChanges(save->heldFile(), balance->position, balance->balance));
     anything = anything || !changes.empty();
     balanceJson = {{"position", balance->position}, {"changes", changesJson(changes)}};
     if (!run.json() && !changes.empty()) {
@@ -278,9 +275,7 @@ int applyCommand(ToolRun& run) {
     run.print(out);
   } else {
     if (!anything) run.out() << visibleLine(save->path()) << ": nothing to change\n";
-    if (!save->backupPath().empty()) {
-      run.out() << "backup: " << visibleLine(save->backupPath()) << '\n';
-    }
+    printBackup(run.out(), *save);
   }
   return 0;
 }

@@ -78,9 +78,7 @@ int moneyCommand(ToolRun& run) {
   }
   const std::int64_t position = money.field.position();
   const ChangeList changes =
-      run.invocation().dryRun
-          ? balanceChanges(save->heldFile(), position, *newBalance)
-          : run.written([&] { return writeBalance(*save, position, *newBalance); });
+      run.commit(*save, balanceChanges(save->heldFile(), position, *newBalance));
   about["new_balance"] = *newBalance;
   reportChanges(run, slot, *save, "balance at " + std::to_string(position), changes, about);
   return 0;

@@ -46,9 +46,7 @@ int setCommand(ToolRun& run) {
   for (const auto& [field, value] : edits) session.set(*field, value);
   if (run.invocation().grantTalent) session.grantTalent();
   const ChangeList changes =
-      run.invocation().dryRun
-          ? heroChanges(save->heldFile(), report.base, session.edited())
-          : run.written([&] { return writeHero(*save, report.base, session.edited()); });
+      run.commit(*save, heroChanges(save->heldFile(), report.base, session.edited()));
   reportChanges(run, slot, *save, heroSubject(report), changes,
                 {{"hero", hero}, {"name", report.name}});
   return 0;
