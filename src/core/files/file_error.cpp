@@ -4,21 +4,8 @@
 
 namespace dm {
 
-namespace {
-
-// "cannot OPERATION PATH: REASON", built by appending (GCC 12 warns of a
-// chain of + on strings at -O3).
-std::string cannot(const std::string& operation, const std::string& path,
-                   const std::string& reason) {
-  std::string message = "cannot ";
-  message.append(operation).append(" ").append(path).append(": ").append(reason);
-  return message;
-}
-
-}  // namespace
-
 FileError::FileError(std::string path, std::string operation, std::string reason)
-    : std::runtime_error(cannot(operation, path, reason)),
+    : std::runtime_error("cannot " + operation + " " + path + ": " + reason),
       path_(std::move(path)),
       operation_(std::move(operation)),
       reason_(std::move(reason)),
