@@ -13,15 +13,12 @@
 #include "core/text/cp866.h"
 #include "core/text/languages.h"
 #include "core/text/visible_text.h"
+#include "core/version.h"
 
 namespace dm {
 namespace {
 
 constexpr const char* kProgram = "dunmarrow-save";
-#ifndef DM_VERSION
-#define DM_VERSION "0"
-#endif
-constexpr const char* kVersion = DM_VERSION;
 
 void checkLanguage(const Invocation& invocation) {
   const bool given = std::find(invocation.optionsGiven.begin(), invocation.optionsGiven.end(),
@@ -82,7 +79,7 @@ int listFromTheTable(const Invocation& invocation, const SaveToolEnvironment& en
 // the program does not take.
 int run(const Invocation& invocation, const SaveToolEnvironment& environment, std::ostream& out) {
   if (invocation.version) {
-    out << kProgram << " " << kVersion << '\n';
+    out << kProgram << " " << kProgramVersion << '\n';
     return 0;
   }
   if (printList(invocation, out)) return 0;

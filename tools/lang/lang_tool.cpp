@@ -12,11 +12,8 @@
 #include "core/text/language_file.h"
 #include "core/text/languages.h"
 #include "core/text/visible_text.h"
+#include "core/version.h"
 #include "lang/language_toml.h"
-
-#ifndef DM_VERSION
-#define DM_VERSION "0"
-#endif
 
 namespace dm {
 namespace {
@@ -190,7 +187,7 @@ int runCommand(Args args, std::ostream& out, std::ostream& err) {
                     std::find(args.begin(), args.end(), "-h") != args.end();
   const LangCommand* command = args.empty() ? nullptr : commandNamed(args[0]);
   if (args.size() == 1 && args[0] == "--version") {
-    out << kProgram << " " << DM_VERSION << "\n";
+    out << kProgram << " " << kProgramVersion << "\n";
     return 0;
   }
   if (args.size() == 1 && args[0] == "--list-commands") {

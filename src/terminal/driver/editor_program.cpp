@@ -6,15 +6,12 @@
 #include "core/savefile/held_save.h"
 #include "core/text/language_file.h"
 #include "core/text/visible_text.h"
+#include "core/version.h"
 #include "terminal/console/terminal_console.h"
 #include "terminal/console/terminal_session.h"
 #include "terminal/driver/driver.h"
 #include "terminal/driver/editor_options.h"
 #include "terminal/driver/run_state.h"
-
-#ifndef DM_VERSION
-#define DM_VERSION "0"
-#endif
 
 namespace dm {
 namespace {
@@ -93,7 +90,7 @@ int runProgram(std::span<const std::string> args, const EditorEnvironment& envir
     return 0;
   }
   if (options.version) {
-    out << kProgram << " " << DM_VERSION << '\n';
+    out << kProgram << " " << kProgramVersion << '\n';
     return 0;
   }
   RunState run;
