@@ -71,16 +71,19 @@ std::vector<std::string> warningsOf(const LanguageFile& tables) {
 
 // The source's line of what a warning names ("en.lcap[5]: ..."), 0 if none.
 int lineOf(const TomlReading& reading, const std::string& warning) {
-  const auto found = reading.lines.find(warning.substr(0, warning.find(':')));
-  if (found != reading.lines.end()) return found->second;
-  // A field of several elements, named without its element.
-  const auto first = reading.lines.find(warning.substr(0, warning.find(':')) + "[1]");
-  return first != reading.lines.end() ? first->second : 0;
+  const std::string named = warning.substr(0, warning.find(':'));
+  // A field of several elements may be named without its element.
+  for (const std::string& name : {named, named + "[1]"}) {
+    const auto found = reading.lines.find(name);
+    if (found != reading.lines.end()) return found->second;
+  }
+  return 0;
 }
 
+// "-o language.dat" before or after the source.
+bool hasOutput(Args args) { return args[0] == "-o" || args[1] == "-o"; }
+
 int build(Args args, std::ostream&, std::ostream& err) {
-  // "-o language.dat" before or after the source.
-  if (args[0] != "-o" && args[1] != "-o") throw std::invalid_argument("build without -o");
   const std::string& source = args[0] == "-o" ? args[2] : args[0];
   const std::string& output = args[0] == "-o" ? args[1] : args[2];
   const auto bytes = readBytes(source, err);
@@ -149,19 +152,21 @@ struct LangCommand {
   std::string_view synopsis;
   std::size_t operands;
   int (*run)(Args, std::ostream&, std::ostream&);
+  // What the operands must be besides their number; nullptr for nothing.
+  bool (*takes)(Args);
   std::string_view help;
 };
 
 constexpr LangCommand kCommands[] = {
-    {"build", "SOURCE.toml -o language.dat", 3, build,
+    {"build", "SOURCE.toml -o language.dat", 3, build, hasOutput,
      "Builds language.dat from its TOML source. A source that cannot be built\n"
      "(a field missing, unknown, of the wrong type, over its capacity, a character\n"
      "that code page 866 lacks) is refused and nothing is written; what the\n"
      "editor does not need to run (breaches of the table rules, texts that run\n"
      "out of their room on the screen) is warned of, with the source's line.\n"},
-    {"dump", "language.dat", 1, dump,
+    {"dump", "language.dat", 1, dump, nullptr,
      "Prints the TOML source of a language.dat, every text and byte of it.\n"},
-    {"check", "language.dat", 1, check,
+    {"check", "language.dat", 1, check, nullptr,
      "Lists every breach of the table rules in a language.dat (exit 1), and warns\n"
      "of texts that run out of their room on the screen.\n"},
 };
@@ -203,12 +208,9 @@ int runCommand(Args args, std::ostream& out, std::ostream& err) {
     }
     return 0;
   }
-  if (command != nullptr && args.size() == command->operands + 1) {
-    try {
-      return command->run(args.subspan(1), out, err);
-    } catch (const std::invalid_argument&) {
-      // A build whose -o is missing: a usage error like any other.
-    }
+  if (command != nullptr && args.size() == command->operands + 1 &&
+      (command->takes == nullptr || command->takes(args.subspan(1)))) {
+    return command->run(args.subspan(1), out, err);
   }
   if (command == nullptr && !args.empty()) {
     err << said() << "unknown command " << visibleLine(args[0]) << "\n";

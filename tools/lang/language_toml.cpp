@@ -111,20 +111,11 @@ std::string fieldComment(const ReadField& field) {
   return comment + ".";
 }
 
-// The field whose label (or prompt) is parameter k of the table, counted
-// from 1; nullptr for none.
-const HeroField* fieldWith(int HeroField::*which, int k) {
-  for (const HeroField& field : heroFields()) {
-    if (field.*which == k) return &field;
-  }
-  return nullptr;
-}
-
 std::string keyNote(const HeroField& field) { return ", key " + std::string(1, field.key); }
 
 // What the parameter editor shows label k for.
 std::string labelRole(int k) {
-  const HeroField* field = fieldWith(&HeroField::label, k);
+  const HeroField* field = heroFieldOfLabel(k);
   if (field == nullptr) return "not shown";
   switch (field->role) {
     case FieldRole::kTalent:
@@ -140,7 +131,7 @@ std::string labelRole(int k) {
 // What the parameter editor asks for with prompt k. Prompts 13 and 14 lie
 // crosswise to labels 13 and 14.
 std::string promptRole(int k) {
-  const HeroField* field = fieldWith(&HeroField::prompt, k);
+  const HeroField* field = heroFieldOfPrompt(k);
   if (field == nullptr) return "not shown";
   return "prompt for " + std::string(field->name) + keyNote(*field);
 }
@@ -335,22 +326,23 @@ class Reader {
     for (const WrittenField& field : fields) {
       known.insert(field.key);
       const toml::node* node = toml.get(field.key);
-      const std::string where = std::string(prefix) + "." + std::string(field.key);
+      const std::string where = tableElementName(prefix, field.key);
       if (node == nullptr) {
         fail(toml, where, "missing");
       } else {
-        readField(*node, field, where);
+        readField(*node, field, prefix);
       }
     }
     for (const auto& [key, value] : toml) {
       if (!known.contains(key.str())) {
-        fail(value, std::string(prefix) + "." + std::string(key.str()), "unknown field");
+        fail(value, tableElementName(prefix, key.str()), "unknown field");
       }
     }
   }
 
  private:
-  void readField(const toml::node& node, const WrittenField& field, const std::string& where) {
+  void readField(const toml::node& node, const WrittenField& field, std::string_view prefix) {
+    const std::string where = tableElementName(prefix, field.key);
     std::visit(
         [&](const auto& values) {
           if (values.size() == 1) {
@@ -366,7 +358,7 @@ class Reader {
                      std::to_string(values.size()));
           } else {
             for (std::size_t k = 0; k < values.size(); ++k) {
-              readElement(*array->get(k), field, where + "[" + std::to_string(k + 1) + "]",
+              readElement(*array->get(k), field, tableElementName(prefix, field.key, k + 1),
                           *values[k]);
             }
           }

@@ -142,6 +142,14 @@ const HeroField* heroFieldNamed(std::string_view name) {
   return firstWhere([&](const HeroField& f) { return f.name == dashed; });
 }
 
+const HeroField* heroFieldOfLabel(int k) {
+  return k == 0 ? nullptr : firstWhere([&](const HeroField& f) { return f.label == k; });
+}
+
+const HeroField* heroFieldOfPrompt(int k) {
+  return k == 0 ? nullptr : firstWhere([&](const HeroField& f) { return f.prompt == k; });
+}
+
 const HeroField* findHeroField(std::string_view nameOrKey) {
   const HeroField* field =
       nameOrKey.size() == 1 ? heroFieldOfKey(nameOrKey[0]) : heroFieldNamed(nameOrKey);

@@ -103,6 +103,10 @@ const HeroField* findHeroField(std::string_view nameOrKey);
 const HeroField* heroFieldOfKey(char key);
 // The field of a name, dashed or snake, whatever its role; nullptr for none.
 const HeroField* heroFieldNamed(std::string_view name);
+// The field the parameter editor shows label k (from 1) for, or asks for
+// with prompt k; nullptr for none.
+const HeroField* heroFieldOfLabel(int k);
+const HeroField* heroFieldOfPrompt(int k);
 
 // The name with underscores, as a JSON key: "spell_resist".
 std::string snakeName(const HeroField& field);

@@ -8,8 +8,7 @@
 namespace dm {
 namespace {
 
-// The parts one after the other. (GCC 12 takes chains of operator+ on
-// strings for overlapping copies at -O3 and warns.)
+// The parts one after the other.
 std::string joined(std::initializer_list<std::string_view> parts) {
   std::string out;
   for (const std::string_view part : parts) out.append(part);
@@ -19,12 +18,19 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 // Where a breach lies: "en.name[3]", or "en.ver" for a field of one element.
 template <class Field>
 std::string elementName(std::string_view prefix, const Field& field, std::size_t at) {
-  std::string where = joined({prefix, ".", field.key});
-  if (field.count() > 1) {
-    where += joined({"[", std::to_string((at - field.offset) / field.elementSize() + 1), "]"});
-  }
+  const std::size_t element = (at - field.offset) / field.elementSize() + 1;
+  return tableElementName(prefix, field.key, field.count() > 1 ? element : 0);
+}
+
+}  // namespace
+
+std::string tableElementName(std::string_view prefix, std::string_view key, std::size_t element) {
+  std::string where = joined({prefix, ".", key});
+  if (element != 0) where += joined({"[", std::to_string(element), "]"});
   return where;
 }
+
+namespace {
 
 std::string overCapacity(const std::string& where, std::size_t length, std::size_t capacity) {
   return joined({where, ": length ", std::to_string(length), " is over the capacity ",
@@ -153,18 +159,16 @@ const std::vector<Room>& rooms() {
 // column; either ends at the line's value mark. The talent's line has its
 // row to itself.
 std::optional<TextRoom> labelRoom(std::size_t label) {
-  for (const HeroField& field : heroFields()) {
-    if (field.label != static_cast<int>(label) || field.block == nullptr) continue;
-    const int keyWidth =
-        field.key == 0 ? 0 : 1 + static_cast<int>(kParameterScreen.keySeparator.size());
-    const int start = field.block->labelColumn + keyWidth;
-    if (field.role == FieldRole::kTalent) {
-      return TextRoom{restOfRow(start), "to the end of its row"};
-    }
-    return TextRoom{static_cast<std::size_t>(field.block->markColumn - start),
-                    joined({"before the \"", kParameterScreen.valueMark, "\" of its row"})};
+  const HeroField* field = heroFieldOfLabel(static_cast<int>(label));
+  if (field == nullptr || field->block == nullptr) return std::nullopt;
+  const int keyWidth =
+      field->key == 0 ? 0 : 1 + static_cast<int>(kParameterScreen.keySeparator.size());
+  const int start = field->block->labelColumn + keyWidth;
+  if (field->role == FieldRole::kTalent) {
+    return TextRoom{restOfRow(start), "to the end of its row"};
   }
-  return std::nullopt;
+  return TextRoom{static_cast<std::size_t>(field->block->markColumn - start),
+                  joined({"before the \"", kParameterScreen.valueMark, "\" of its row"})};
 }
 
 std::string overRoom(const std::string& where, std::size_t length, std::size_t room,

@@ -14,6 +14,12 @@
 
 namespace dm {
 
+// How the checks name an element of a table, and the language tool the
+// places of its source: "en.name[3]" (element counted from 1), or "en.ver"
+// with element 0, for a field of one element.
+std::string tableElementName(std::string_view prefix, std::string_view key,
+                             std::size_t element = 0);
+
 // One line per breach of what the editor needs of a table: raw length bytes
 // over capacity, hn outside 0..13, thresholds out of order, slot names that
 // are not save0.sav..save7.sav. prefix names the table ("en", "ru").
