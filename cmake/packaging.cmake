@@ -5,10 +5,9 @@
 # release VERSION of PACKAGE to OUT: one entry, by MAINTAINER, dated from the
 # source's date in EPOCH_FILE.
 if(CMAKE_SCRIPT_MODE_FILE)
-  file(READ "${EPOCH_FILE}" epoch)
-  string(STRIP "${epoch}" epoch)
   # string(TIMESTAMP) tells the time SOURCE_DATE_EPOCH gives.
-  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+  include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
+  dm_take_source_date("${EPOCH_FILE}")
   string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
   file(WRITE "${OUT}" "${PACKAGE} (${VERSION}) unstable; urgency=medium
 
@@ -93,9 +92,8 @@ install(FILES ${dm_changelog}.gz DESTINATION ${DM_DOC_DESTINATION})
 # build took, as the manual pages and the changelog have it.
 set(dm_cpack_config ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
 file(CONFIGURE OUTPUT ${dm_cpack_config} CONTENT [=[
-file(READ "@DM_SOURCE_DATE_EPOCH_FILE@" epoch)
-string(STRIP "${epoch}" epoch)
-set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+include("@PROJECT_SOURCE_DIR@/cmake/source_date.cmake")
+dm_take_source_date("@DM_SOURCE_DATE_EPOCH_FILE@")
 ]=] @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${dm_cpack_config})
 

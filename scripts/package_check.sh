@@ -38,7 +38,8 @@ say "built $(basename "$deb")"
 
 # ---- What the package holds ----------------------------------------------
 
-listing=$(dpkg-deb -c "$deb")
+# In UTC, to compare the files' dates below.
+listing=$(TZ=UTC dpkg-deb -c "$deb")
 paths=$(awk '{print $6}' <<<"$listing")
 expected=(
   usr/bin/dunmarrow-ce usr/bin/dunmarrow-lang usr/bin/dunmarrow-save
@@ -75,20 +76,14 @@ for library in libc6 libstdc++6 libncurses; do
 done
 say "holds the ${#expected[@]} files; Depends: $depends"
 
-# Every file, and the manual pages inside, dated from the last commit, so that
-# a second build of it gives the same package.
-epoch=$(git -C "$top" log -1 --format=%ct 2>/dev/null || cat "$build/source_date_epoch")
+# Every file, and the manual pages inside (below), dated from the source's
+# date that the build took (the last commit's), so that a second build of it
+# gives the same package.
+epoch=$(cat "$build/source_date_epoch")
 stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
-others=$(TZ=UTC dpkg-deb -c "$deb" | awk -v stamp="$stamp" '$4 " " $5 != stamp {print $4, $5, $6}')
+others=$(awk -v stamp="$stamp" '$4 " " $5 != stamp {print $4, $5, $6}' <<<"$listing")
 [ -z "$others" ] || die "files not dated from the last commit ($stamp UTC):
 $others"
-day=$(TZ=UTC date -d "@$epoch" +%F)
-for page in dunmarrow-ce dunmarrow-lang dunmarrow-save; do
-  header=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/share/man/man1/$page.1.gz" |
-    zcat | sed -n '/^\.TH /p')
-  grep -qF " \"$day\" " <<<"$header" || die "the manual page $page(1) is not dated $day: $header"
-done
-say "its files and manual pages are dated from the last commit, $stamp UTC"
 
 # Debian's own check of the package.
 as_user lintian --fail-on error,warning "$deb" ||
@@ -111,6 +106,12 @@ cleanup() {
 trap cleanup EXIT
 dpkg-deb -x "$deb" "$root"
 chmod 755 "$root"
+day=$(TZ=UTC date -d "@$epoch" +%F)
+for page in dunmarrow-ce dunmarrow-lang dunmarrow-save; do
+  header=$(zcat "$root/usr/share/man/man1/$page.1.gz" | sed -n '/^\.TH /p')
+  grep -qF " \"$day\" " <<<"$header" || die "the manual page $page(1) is not dated $day: $header"
+done
+say "its files and manual pages are dated from the last commit, $stamp UTC"
 work=$(as_user mktemp -d "${TMPDIR:-/tmp}/dunmarrow-package-run-XXXXXX")
 saves=$work/saves
 home=$work/home
