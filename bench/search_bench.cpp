@@ -108,8 +108,10 @@ long peakRssKiB() {
   return usage.ru_maxrss;
 }
 
-void finish(benchmark::State& state, const Save& save) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * save.size);
+// A run that reads only the end of the save (readsAll false) has no speed
+// in bytes.
+void finish(benchmark::State& state, const Save& save, bool readsAll = true) {
+  if (readsAll) state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * save.size);
   state.counters["peak_rss_MiB"] = static_cast<double>(peakRssKiB()) / 1024.0;
 }
 
@@ -163,14 +165,14 @@ void valueSearchAbsent(benchmark::State& state, const Save& save) {
 // Every hero of the table in menu order, by the one pass over the save at
 // path: the whole file when it holds no hero, only its end when the party
 // lies there.
-void everyHero(benchmark::State& state, const Save& save, const std::string& path) {
+void everyHero(benchmark::State& state, const Save& save, const std::string& path, bool readsAll) {
   dm::TextTable table = benchTable();
   table.heroCount = dm::kHeroes;
   for (auto _ : state) {
     const dm::SearchState s = dm::findEveryHero(dm::posixFileSystem(), path, table);
     benchmark::DoNotOptimize(s.anchorHero);
   }
-  finish(state, save);
+  finish(state, save, readsAll);
 }
 
 // The party at the end of a save, as the game keeps it: the heroes' keys a
@@ -208,7 +210,7 @@ fs::path toolFolder(const fs::path& top, const Save& save, dm::TextTable table, 
 
 // dunmarrow-save COMMAND 1 on the party folder, its output thrown away.
 void saveTool(benchmark::State& state, const Save& save, const std::string& folder,
-              const std::string& command) {
+              const std::string& command, bool readsAll) {
   const dm::SaveToolEnvironment environment{dm::posixFileSystem(), dm::DataPlaces{}};
   const std::vector<std::string> args = {"--dir", folder, "--json", command, "1"};
   for (auto _ : state) {
@@ -219,7 +221,7 @@ void saveTool(benchmark::State& state, const Save& save, const std::string& fold
       break;
     }
   }
-  finish(state, save);
+  finish(state, save, readsAll);
 }
 
 // grep -c -F needle file, with its output thrown away.
@@ -319,12 +321,12 @@ int main(int argc, char** argv) {
     add("GrepMoneyMarker", grepCount, table.moneyMarker, std::string());
     const std::string party = toolFolder(dir.path(), save, table, true).string();
     const std::string empty = toolFolder(dir.path(), save, table, false).string();
-    add("EveryHeroNoneFound", everyHero, save.path);
-    add("EveryHeroPartyAtTheEnd", everyHero, party + "/save0.sav");
-    add("SaveToolHeroes", saveTool, party, std::string("heroes"));
-    add("SaveToolMoney", saveTool, party, std::string("money"));
+    add("EveryHeroNoneFound", everyHero, save.path, true);
+    add("EveryHeroPartyAtTheEnd", everyHero, party + "/save0.sav", false);
+    add("SaveToolHeroes", saveTool, party, std::string("heroes"), false);
+    add("SaveToolMoney", saveTool, party, std::string("money"), false);
     // No hero at all: the one pass goes over the whole file.
-    add("SaveToolHeroesNoneFound", saveTool, empty, std::string("heroes"));
+    add("SaveToolHeroesNoneFound", saveTool, empty, std::string("heroes"), true);
     add("GrepLeadHeroKeyInParty", grepCount, dm::heroSearchKey(table, 1), party + "/save0.sav");
   }
   benchmark::RunSpecifiedBenchmarks();
