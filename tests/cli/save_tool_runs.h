@@ -22,10 +22,13 @@ struct ToolResult {
   nlohmann::json json() const { return nlohmann::json::parse(out); }
 };
 
-inline ToolResult saveTool(const std::vector<std::string>& args, std::ostream* out = nullptr) {
+// out, when given, takes the standard output instead of the result; files
+// every file of the run.
+inline ToolResult saveTool(const std::vector<std::string>& args, std::ostream* out = nullptr,
+                           FileSystem& files = posixFileSystem()) {
   std::ostringstream text;
   std::ostringstream err;
-  const SaveToolEnvironment environment{posixFileSystem(), DataPlaces{}};
+  const SaveToolEnvironment environment{files, DataPlaces{}};
   const int status = runSaveTool(args, environment, out != nullptr ? *out : text, err);
   return {status, text.str(), err.str()};
 }

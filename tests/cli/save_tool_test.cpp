@@ -193,13 +193,6 @@ TEST_F(SaveToolTest, ShowAndHeroesAgreeWithTheEditorsScreens) {
   }
 }
 
-// When a file last changed, to the nanosecond.
-std::pair<std::int64_t, std::int64_t> modified(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-}
-
 // Nothing that is refused or only shown touches a file, its time included.
 TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
   const struct {
@@ -245,11 +238,7 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
   };
   // What a killed run would have left: only a run that writes removes it.
   test::writeFile(".save0.sav.bak.AbC123", Bytes(3, 0x77));
-  std::map<std::string, std::pair<Bytes, std::pair<std::int64_t, std::int64_t>>> before;
-  for (const auto& entry : fs::directory_iterator(".")) {
-    const std::string name = entry.path().filename();
-    before[name] = {test::readFile(name), modified(name)};
-  }
+  const auto before = test::folderState();
   for (const auto& c : cases) {
     const ToolRun run = saveTool(c.args);
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -257,10 +246,7 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
     if (!c.message.empty()) {
       EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
-    for (const auto& [name, was] : before) {
-      EXPECT_EQ(test::readFile(name), was.first) << name;
-      EXPECT_EQ(modified(name), was.second) << name;
-    }
+    EXPECT_EQ(test::folderState(), before);
     EXPECT_FALSE(fs::exists("save0.sav.bak"));
   }
 }
@@ -400,12 +386,6 @@ TEST_F(SaveToolTest, HelpForTheProgramAndEachCommand) {
   }
   EXPECT_EQ(saveTool({"--version"}).out, "dunmarrow-save " DM_PROJECT_VERSION "\n");
 }
-
-}  // namespace
-}  // namespace dm
-
-namespace dm {
-namespace {
 
 // An output that the disk cannot take.
 class FullDisk {
@@ -563,12 +543,6 @@ TEST_F(SaveToolTest, TextOutputAndHelpFitEightyColumns) {
   }
 }
 
-}  // namespace
-}  // namespace dm
-
-namespace dm {
-namespace {
-
 // A save the user may read but not write: every opening for writing is
 // refused, as the system refuses it for a file of mode 0444.
 class ReadableOnly final : public FileSystem {
@@ -595,24 +569,18 @@ class ReadableOnly final : public FileSystem {
 
 TEST_F(SaveToolTest, WhatOnlyReadsNeedsNoRightToWrite) {
   ReadableOnly files;
-  const auto run = [&](const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runSaveTool(args, SaveToolEnvironment{files, DataPlaces{}}, out, err);
-    return std::make_pair(status, err.str());
-  };
   for (const std::vector<std::string>& args : {std::vector<std::string>{"slots"},
                                                {"heroes", "1"},
                                                {"show", "1", "2"},
                                                {"money", "1"},
                                                {"diff", "save0.sav", "save1.sav"},
                                                {"set", "1", "2", "life=5", "--dry-run"}}) {
-    const auto [status, err] = run(args);
-    EXPECT_EQ(status, args[0] == "diff" ? 1 : 0) << args[0] << ": " << err;
+    const ToolRun run = saveTool(args, nullptr, files);
+    EXPECT_EQ(run.status, args[0] == "diff" ? 1 : 0) << args[0] << ": " << run.err;
   }
-  const auto [status, err] = run({"set", "1", "2", "life=5"});
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(err.find("cannot open save0.sav: Permission denied"), std::string::npos) << err;
+  const ToolRun run = saveTool({"set", "1", "2", "life=5"}, nullptr, files);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot open save0.sav: Permission denied"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/savefile/hero_locator.h"
 #include "core/text/text_table.h"
 #include "e2e/tmux_terminal.h"
 #include "support/fixtures.h"
@@ -76,9 +77,7 @@ class BadInputTest : public ::testing::Test {
     Bytes bytes(size, 0x41);
     test::putTitle(bytes, title);
     for (const auto& [hero, at] : heroes) {
-      test::putBytes(
-          bytes, at,
-          tables_.english.heroIds[static_cast<std::size_t>(hero - 1)] + tables_.english.heroMarker);
+      test::putBytes(bytes, at, heroSearchKey(tables_.english, hero));
     }
     return bytes;
   }

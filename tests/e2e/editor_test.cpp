@@ -44,9 +44,7 @@ class EditorTest : public ::testing::Test {
   }
   // From the language screen to hero 2's editor.
   bool openHeroTwo(test::TmuxTerminal& term) const {
-    if (!term.waitForText("English version")) return false;
-    term.type("1a");
-    if (!term.waitForText("M. ")) return false;
+    if (!test::openSlotA(term)) return false;
     term.type("2");
     return term.waitForText(tables_.english.heroNames[1]);
   }
@@ -126,9 +124,7 @@ TEST_F(EditorTest, NewBalanceChangesExactlyItsFourBytes) {
   test::writeFile("save0.sav", save);
   test::TmuxTerminal term(dir_.path());
   start(term);
-  ASSERT_TRUE(term.waitForText("English version"));
-  term.type("1a");
-  ASSERT_TRUE(term.waitForText("M. "));
+  ASSERT_TRUE(test::openSlotA(term)) << term.capture();
   term.type("m");
   std::string prompt = tables_.english.newBalancePrompt;
   prompt.erase(prompt.find_last_not_of(' ') + 1);  // the pane drops trailing blanks
@@ -293,9 +289,7 @@ TEST_F(EditorTest, AnAccountPageLeftWithEscLeavesTheSaveAlone) {
   const fs::file_time_type written = fs::last_write_time("save0.sav");
   test::TmuxTerminal term(dir_.path());
   start(term);
-  ASSERT_TRUE(term.waitForText("English version"));
-  term.type("1a");
-  ASSERT_TRUE(term.waitForText("M. "));
+  ASSERT_TRUE(test::openSlotA(term)) << term.capture();
   const std::string prompt = test::trimmed(tables_.english.newBalancePrompt);
   for (const std::string typed : {"", "12"}) {
     term.type("m");
@@ -322,9 +316,7 @@ TEST_F(EditorTest, TheBalanceToSearchForIsLeftWithEsc) {
   test::writeFile("save0.sav", save);
   test::TmuxTerminal term(dir_.path());
   start(term);
-  ASSERT_TRUE(term.waitForText("English version"));
-  term.type("1a");
-  ASSERT_TRUE(term.waitForText("M. "));
+  ASSERT_TRUE(test::openSlotA(term)) << term.capture();
   term.type("m");
   ASSERT_TRUE(term.waitForText(tables_.english.searchByValueQuestion)) << term.capture();
   term.type("y");

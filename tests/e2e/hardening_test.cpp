@@ -185,8 +185,10 @@ class HardeningTest : public ::testing::Test {
 };
 
 // dunmarrow-save with its output thrown away and each write slowed by
-// delay; the running program's id.
-pid_t startSlowed(const std::vector<std::string>& args, std::chrono::microseconds delay) {
+// delay, reading the descriptor input (when given) as its standard input;
+// the running program's id.
+pid_t startSlowed(const std::vector<std::string>& args, std::chrono::microseconds delay,
+                  int input = -1) {
   const std::string preload = std::string("LD_PRELOAD=") + DM_SLOW_WRITES;
   const std::string wait = "DM_WRITE_DELAY_US=" + std::to_string(delay.count());
   // The preloaded library comes before the sanitizers' runtime.
@@ -198,6 +200,7 @@ pid_t startSlowed(const std::vector<std::string>& args, std::chrono::microsecond
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
+  if (input >= 0) ::posix_spawn_file_actions_adddup2(&actions, input, 0);
   ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
@@ -349,16 +352,7 @@ TEST_F(HardeningTest, AnEndingSignalOutsideAWriteEndsAtOnceWith128PlusN) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     int input[2];
     ASSERT_EQ(::pipe(input), 0);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string program = test::saveToolPath();
-    const char* const argv[] = {program.c_str(), "apply", "1", "-", nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ),
-              0);
-    ::posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = startSlowed({test::saveToolPath(), "apply", "1", "-"}, 0us, input[0]);
     ::close(input[0]);
     std::this_thread::sleep_for(300ms);
     ::kill(pid, signal);

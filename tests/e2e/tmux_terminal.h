@@ -256,13 +256,19 @@ class TmuxTerminal {
   std::string socketPath_;
 };
 
+// From the language screen: English and slot A; true once the hero menu
+// shows.
+inline bool openSlotA(TmuxTerminal& term) {
+  if (!term.waitForText("English version")) return false;
+  term.type("1a");
+  return term.waitForText("M. ");
+}
+
 // From the language screen: English, slot A, the hero on heroKey, and value
 // typed for Life; true once the editor shows it.
 inline bool typeLifeOfHero(TmuxTerminal& term, const std::string& heroName,
                            const std::string& heroKey, const std::string& value) {
-  if (!term.waitForText("English version")) return false;
-  term.type("1a");
-  if (!term.waitForText("M. ")) return false;
+  if (!openSlotA(term)) return false;
   term.type(heroKey);
   if (!term.waitForText(heroName)) return false;
   term.type("1");

@@ -85,9 +85,7 @@ TEST_F(UntrustedTextTest, TheEditorsLinesAfterTheFarewellShowEscapes) {
   test::TmuxTerminal term(dir_.path());
   const std::string titleBefore = term.format("#{pane_title}");
   term.run(shellQuote(test::editorPath()) + " --no-backup; echo EXIT=$?");
-  ASSERT_TRUE(term.waitForText("English version"));
-  term.type("1a");
-  ASSERT_TRUE(term.waitForText("M. "));
+  ASSERT_TRUE(test::openSlotA(term)) << term.capture();
   term.type("1");  // hero 1
   ASSERT_TRUE(term.waitForText(test::trimmed(tables_.english.escWithoutSaving))) << term.capture();
   term.type("19");  // life: 9

@@ -137,11 +137,13 @@ complete_line() {
   [ -s "$work/bin/errors" ] && failed "'$line' writes: $(cat "$work/bin/errors")"
 }
 
+# Lines sorted, on one line.
+sorted() { LC_ALL=C sort | paste -sd' '; }
 # The candidates, sorted, on one line.
 expect() {
   local line=$1 want=$2 got
   complete_line "$line"
-  got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' ')
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sorted)
   [ "$got" = "$want" ] || failed "'$line': got '$got', expected '$want'"
 }
 # The candidates as bash shows them, when the completion asks not to sort.
@@ -155,12 +157,11 @@ in_order() {
 }
 
 # The lists as the program gives them, sorted as expect() sorts.
-sorted() { LC_ALL=C sort | paste -sd' '; }
 commands=$("$program" --list-commands | sorted)
 fields=$("$program" --list-fields | awk '{print $1 "="}' | sorted)
 languages=$("$program" --list-languages | sorted)
 option_names() { "$program" --list-options "$@" | awk '{print $1}' | sorted; }
-[ "$("$program" --list-commands | wc -l)" -ge 7 ] || { echo "FAIL: too few commands" >&2; exit 1; }
+[ "$(wc -w <<<"$commands")" -ge 7 ] || { echo "FAIL: too few commands" >&2; exit 1; }
 valued=$("$program" --list-options | awk 'NF == 2 {print $1}')
 [ "$(wc -l <<<"$valued")" -ge 4 ] || { echo "FAIL: too few options with a value" >&2; exit 1; }
 
@@ -219,7 +220,8 @@ expect 'dunmarrow-save money 1 --set ' ''
 expect 'dunmarrow-save show 1 R' 'Rowan'
 expect 'dunmarrow-save --lang ru show 1 Р' 'Рован'
 expect 'dunmarrow-save --lang=ru show 1 Р' 'Рован'
-in_order 'dunmarrow-save show 1 ' "$("$program" --list-heroes | awk '{print $1}' | paste -sd' ') $("$program" --list-heroes | awk '{print $2}' | paste -sd' ')"
+heroes=$("$program" --list-heroes)
+in_order 'dunmarrow-save show 1 ' "$(awk '{print $1}' <<<"$heroes" | paste -sd' ') $(awk '{print $2}' <<<"$heroes" | paste -sd' ')"
 in_order 'dunmarrow-save set 3 1' '1 10 11 12 13'
 expect 'dunmarrow-save apply 1 notes' 'notes.txt'
 # Slots of the folder: files only, those the folder's table names only.

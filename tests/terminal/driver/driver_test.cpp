@@ -44,6 +44,12 @@ class DriverTest : public ::testing::Test {
     test::writeFile(name, bytes);
   }
   const Screen& screen() const { return con_.screen(); }
+  // A run of its own on the same tables.
+  RunState freshRun() const {
+    RunState fresh;
+    fresh.tables = run_.tables;
+    return fresh;
+  }
 
   test::ScratchDir dir_;
   RunState run_;
@@ -99,8 +105,7 @@ TEST_F(DriverTest, SaveScreenTakesOnlyKeysOfSlotsWithAFile) {
     writeSave(name, 100, {});
   }
   for (const auto& c : cases) {
-    RunState fresh;
-    fresh.tables = run_.tables;
+    RunState fresh = freshRun();
     ScriptedConsole con(c.keys + "\x1b");
     EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.keys;
     ASSERT_TRUE(fresh.save) << c.keys;
@@ -131,9 +136,7 @@ TEST_F(DriverTest, HeroEditWritesOnEnterAndNothingOnEsc) {
   EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
   EXPECT_TRUE(shows(screen(), 26, 10, "99", Colour::kDarkGrey));
   run_.save.reset();
-  RunState again;
-  again.tables = run_.tables;
-  run_ = std::move(again);
+  run_ = freshRun();
   EXPECT_EQ(runWith("1a2\x1b\x1b"), 0);
   EXPECT_EQ(run_.search.hero(1), HeroPosition::foundAt(1500));
   EXPECT_EQ(run_.search.hero(2), HeroPosition::foundAt(1700));
@@ -176,8 +179,7 @@ TEST_F(DriverTest, FailurePageKeyIsTheHeroMenusFirstKey) {
   // page ends the program, or M opens the money editor again.
   for (const std::string keys : {"1amy5\r\x1b", "1amy5\rMn\x1b"}) {
     writeSave("save0.sav", 20000, {{1, 19000}});
-    RunState fresh;
-    fresh.tables = run_.tables;
+    RunState fresh = freshRun();
     ScriptedConsole con(keys);
     EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << keys;
     EXPECT_EQ(test::trimmedRow(con.screen(), 17), "Dunmarrow CE") << keys;
@@ -197,8 +199,7 @@ TEST_F(DriverTest, TheSlotsFileAsTheTableNamesItIsTheOneEdited) {
   con_.feed("1");
   EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
   EXPECT_TRUE(shows(screen(), 14, 11, "Q : empty slot", Colour::kDarkGrey));
-  RunState fresh;
-  fresh.tables = run_.tables;
+  RunState fresh = freshRun();
   ScriptedConsole con(
       "1qa11"
       "150\r\r\x1b");
@@ -240,8 +241,7 @@ TEST_F(DriverTest, KeysWithoutACharacterChooseNothing) {
        [](const RunState&) { EXPECT_EQ(test::readFile("save0.sav")[1700 + 16 + 61], 50); }},
   };
   for (const auto& c : cases) {
-    RunState fresh;
-    fresh.tables = run_.tables;
+    RunState fresh = freshRun();
     ScriptedConsole con(c.keys);
     EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.where;
     EXPECT_EQ(con.keysLeft(), 0u) << c.where;
@@ -273,8 +273,7 @@ TEST_F(DriverTest, TheRestOfATypedLineStaysOnItsScreen) {
   for (const auto& c : cases) {
     const Bytes original = test::readFile(c.save);
     test::writeFile("save0.sav", original);
-    RunState fresh;
-    fresh.tables = run_.tables;
+    RunState fresh = freshRun();
     ScriptedConsole con(c.keys);
     // The balance prompt that comes next waits for a line of its own.
     EXPECT_THROW(runEditor(con, posixFileSystem(), fresh), ScriptEnded) << c.what;
@@ -339,8 +338,7 @@ TEST_F(DriverTest, TheWritesOfTheRunAreSummedUpAfterTheFarewell) {
     test::putBytes(bytes, 16000, "$PURSE$");
     bytes[16000 - 8] = 16;
     test::writeFile(save, bytes);
-    RunState fresh;
-    fresh.tables = run_.tables;
+    RunState fresh = freshRun();
     fresh.saveFolder = c.folder;
     fresh.keepBackup = c.backup;
     ScriptedConsole con(c.keys);

@@ -8,6 +8,7 @@
 
 #include "support/checked_file_system.h"
 #include "support/fixtures.h"
+#include "support/shipped_saves.h"
 #include "terminal/console/scripted_console.h"
 #include "terminal/console/terminal_session.h"
 
@@ -61,13 +62,9 @@ class EditorProgramTest : public ::testing::Test {
     test::writeFile("language.dat", encodeLanguageFile({table, table}));
     freshSave();
   }
-  // Heroes 1 and 2, every byte else a blank.
+  // Heroes 1 and 2 of the sample table.
   static void freshSave() {
-    Bytes save(2000, 0x20);
-    test::putTitle(save, "Camp");
-    test::putBytes(save, 1500, "ID1_#HERO#");
-    test::putBytes(save, 1700, "ID2_#HERO#");
-    test::writeFile("save0.sav", save);
+    test::writeFile("save0.sav", test::heroSave(test::sampleTable(), 2000, {{1, 1500}, {2, 1700}}));
   }
 
   ProgramRun run(std::vector<std::string> args, std::string_view keys = "", int signal = 0,
