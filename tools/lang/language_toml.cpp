@@ -174,7 +174,7 @@ void appendHex(std::string& out, unsigned value, int digits) {
 
 // A TOML basic string. Controls, and the no-break space that would be
 // invisible in an editor, are escaped.
-std::string quoted(std::string_view utf8) {
+std::string basicString(std::string_view utf8) {
   std::string out = "\"";
   for (std::size_t k = 0; k < utf8.size(); ++k) {
     const auto byte = static_cast<std::uint8_t>(utf8[k]);
@@ -208,7 +208,7 @@ std::string rawLiteral(std::string_view bytes) {
   const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) {
     return static_cast<std::uint8_t>(c) >= 0x20 && static_cast<std::uint8_t>(c) < 0x7F;
   });
-  if (plain) return quoted(bytes);
+  if (plain) return basicString(bytes);
   std::string hex;
   for (char c : bytes) {
     if (!hex.empty()) hex += ' ';
@@ -220,7 +220,7 @@ std::string rawLiteral(std::string_view bytes) {
 template <class T>
 std::string literal(const ReadField& field, const T& value) {
   if constexpr (std::is_same_v<T, std::string>) {
-    return isRaw(field.key) ? rawLiteral(value) : quoted(cp866ToUtf8(value));
+    return isRaw(field.key) ? rawLiteral(value) : basicString(cp866ToUtf8(value));
   } else {
     return std::to_string(value);
   }

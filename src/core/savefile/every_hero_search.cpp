@@ -77,7 +77,7 @@ HeroKeys heroKeysOf(const TextTable& table, int count) {
     keys.keyOf[static_cast<std::size_t>(hero - 1)] =
         static_cast<std::size_t>(known - keys.ids.begin());
     if (known == keys.ids.end()) keys.ids.push_back(id);
-    keys.longestId = std::max(keys.longestId, std::ssize(id));
+    keys.longestId = std::max(keys.longestId, static_cast<std::int64_t>(id.size()));
   }
   return keys;
 }

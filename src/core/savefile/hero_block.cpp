@@ -85,7 +85,9 @@ ChangeList heroChanges(OpenFile& file, std::int64_t base, const HeroRecord& reco
     // is written and never read.
     if (!place.field->read() && record.talent == 0) continue;
     const std::int64_t at = base + place.offset;
-    const std::int64_t inside = std::clamp<std::int64_t>(size - at, 0, place.width());
+    // At most the place's width: it fits any target's iterator arithmetic.
+    const auto inside =
+        static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(size - at, 0, place.width()));
     if (inside == 0) continue;
     const auto from = now.begin() + place.offset;
     const auto wantedFrom = wanted.begin() + place.offset;

@@ -71,8 +71,9 @@ TEST_F(HeroBlockTest, ReadsEachFieldFromItsPlace) {
   EXPECT_EQ(r.shockResist, at(101));
   EXPECT_EQ(r.currentDrive, at(133));
   EXPECT_EQ(r.currentDexterity, at(137));
-  EXPECT_EQ(r.experience, static_cast<std::int32_t>(at(53) | at(54) << 8 | at(55) << 16 |
-                                                    static_cast<std::uint32_t>(at(56)) << 24));
+  const auto byte = [&](int offset) { return std::uint32_t{at(offset)}; };
+  EXPECT_EQ(r.experience,
+            static_cast<std::int32_t>(byte(53) | byte(54) << 8 | byte(55) << 16 | byte(56) << 24));
   EXPECT_EQ(r.talent, 0);
 }
 
