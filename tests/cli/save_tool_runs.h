@@ -28,7 +28,7 @@ inline ToolResult saveTool(const std::vector<std::string>& args, std::ostream* o
                            FileSystem& files = posixFileSystem()) {
   std::ostringstream text;
   std::ostringstream err;
-  const SaveToolEnvironment environment{files, DataPlaces{}};
+  const SaveToolEnvironment environment{files, placesWithNothingInstalled()};
   const int status = runSaveTool(args, environment, out != nullptr ? *out : text, err);
   return {status, text.str(), err.str()};
 }

@@ -49,8 +49,9 @@ class PtyEditor {
       throw std::runtime_error("openpty failed");
     }
     // Made before the fork, so that the child only has to exec.
-    const char* const env[] = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
-                               "HOME=/tmp", nullptr};
+    std::vector<std::string> environment = test::environmentWithNothingInstalled(
+        {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
+    const std::vector<char*> env = test::cStrings(environment);
     const char* const argv[] = {program.c_str(), nullptr};
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -58,7 +59,7 @@ class PtyEditor {
       ::close(master_);
       const int slave = ::dup(slave_);
       if (::login_tty(slave) == 0) {
-        ::execve(program.c_str(), const_cast<char**>(argv), const_cast<char**>(env));
+        ::execve(program.c_str(), const_cast<char**>(argv), env.data());
       }
       ::_exit(127);
     }
@@ -189,12 +190,12 @@ class HardeningTest : public ::testing::Test {
 // the running program's id.
 pid_t startSlowed(const std::vector<std::string>& args, std::chrono::microseconds delay,
                   int input = -1) {
-  const std::string preload = std::string("LD_PRELOAD=") + DM_SLOW_WRITES;
-  const std::string wait = "DM_WRITE_DELAY_US=" + std::to_string(delay.count());
   // The preloaded library comes before the sanitizers' runtime.
-  const char* const env[] = {
-      preload.c_str(),      wait.c_str(), "ASAN_OPTIONS=verify_asan_link_order=0",
-      "PATH=/usr/bin:/bin", "HOME=/tmp",  nullptr};
+  std::vector<std::string> environment = test::environmentWithNothingInstalled(
+      {std::string("LD_PRELOAD=") + DM_SLOW_WRITES,
+       "DM_WRITE_DELAY_US=" + std::to_string(delay.count()),
+       "ASAN_OPTIONS=verify_asan_link_order=0", "PATH=/usr/bin:/bin"});
+  const std::vector<char*> env = test::cStrings(environment);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -204,8 +205,7 @@ pid_t startSlowed(const std::vector<std::string>& args, std::chrono::microsecond
   ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  const int failed =
-      ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), const_cast<char**>(env));
+  const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
   ::posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
   return pid;

@@ -97,8 +97,8 @@ TEST_F(ProgramTest, TheLanguageFileIsLookedForInEachPlaceInTurn) {
        "XDG_DATA_HOME=" + shellQuote((dir_.path() / "home").string()) + " XDG_DATA_DIRS=/nowhere " +
            shellQuote(test::editorPath())},
       {"HOME's .local/share", [&] { putTable("user/.local/share/dunmarrow-ce"); },
-       "HOME=" + shellQuote((dir_.path() / "user").string()) + " XDG_DATA_DIRS=/nowhere " +
-           shellQuote(test::editorPath())},
+       "env -u XDG_DATA_HOME HOME=" + shellQuote((dir_.path() / "user").string()) +
+           " XDG_DATA_DIRS=/nowhere " + shellQuote(test::editorPath())},
       {"the second of XDG_DATA_DIRS", [&] { putTable("second/dunmarrow-ce"); },
        "XDG_DATA_HOME=/nowhere XDG_DATA_DIRS=/nowhere/first:" +
            shellQuote((dir_.path() / "second").string()) + " " + shellQuote(test::editorPath())},

@@ -167,8 +167,9 @@ class TmuxTerminal {
                 std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {
     tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " +
-         std::to_string(rows) + " -c " + shellQuote(dir.string()) +
-         " 'env -i PATH=/usr/bin:/bin HOME=/tmp TERM=${TERM_E2E:-xterm-256color} LANG=C.UTF-8 "
+         std::to_string(rows) + " -c " + shellQuote(dir.string()) + " 'env -i PATH=/usr/bin:/bin " +
+         std::string(kNothingInstalled) +
+         " TERM=${TERM_E2E:-xterm-256color} LANG=C.UTF-8 "
          "PS1=\"$ \" bash --norc --noprofile'");
     tmux("set-option -g status off");
     socketPath_ = format("#{socket_path}");

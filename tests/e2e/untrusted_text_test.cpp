@@ -34,7 +34,8 @@ class UntrustedTextTest : public ::testing::Test {
     test::writeFile("save0.sav", save);
   }
   static std::string tool(const std::string& arguments) {
-    return test::commandOutput(shellQuote(test::saveToolPath()) + " " + arguments + " 2>&1");
+    return test::commandOutput(std::string(test::kNothingInstalled) + " " +
+                               shellQuote(test::saveToolPath()) + " " + arguments + " 2>&1");
   }
   static bool holdsControls(const std::string& text) {
     for (const char c : text) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/checked_file_system.h"
+#include "support/editor_command.h"
 #include "support/fixtures.h"
 #include "support/shipped_saves.h"
 #include "terminal/console/scripted_console.h"
@@ -71,7 +72,7 @@ class EditorProgramTest : public ::testing::Test {
                  FileSystem& files = posixFileSystem()) {
     ProgramRun result;
     ScriptedTerminal* opened = nullptr;
-    const EditorEnvironment environment{files, DataPlaces{},
+    const EditorEnvironment environment{files, test::placesWithNothingInstalled(),
                                         [&]() -> std::unique_ptr<EditorTerminal> {
                                           auto terminal = std::make_unique<ScriptedTerminal>(
                                               keys, signal, restoreProblem_);
@@ -149,7 +150,7 @@ TEST_F(EditorProgramTest, AFolderOrTableThatIsNotThereStopsBeforeTheTerminal) {
 }
 
 TEST_F(EditorProgramTest, WithoutATerminalTheRunIsAnErrorReport) {
-  const EditorEnvironment environment{posixFileSystem(), DataPlaces{},
+  const EditorEnvironment environment{posixFileSystem(), test::placesWithNothingInstalled(),
                                       []() -> std::unique_ptr<EditorTerminal> {
                                         throw std::runtime_error("the editor needs a terminal");
                                       },
