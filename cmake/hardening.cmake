@@ -14,6 +14,13 @@ if(DM_HARDENING)
   # linked into the programs, and -fPIC would keep calls within them from
   # being inlined.
   add_compile_options(-fstack-protector-strong -fPIE)
-  add_link_options(-pie LINKER:-z,relro,-z,now)
+  # A position-independent executable: -pie for the programs alone, as a
+  # shared library (the tests' preloaded one) is no executable.
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
+  # Apple's linker knows no -z; its programs are position-independent and
+  # bound at start-up by default.
+  if(NOT APPLE)
+    add_link_options(LINKER:-z,relro,-z,now)
+  endif()
 endif()
 

@@ -8,6 +8,7 @@ packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-
 if [ "${1:-}" = "--bench" ]; then packages+=(libbenchmark-dev); fi
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 if [ "${1:-}" = "--lint" ]; then packages+=(clang-format clang-tidy); fi
+if [ "${1:-}" = "--clang-libcxx" ]; then packages+=(clang libc++-dev libc++abi-dev); fi
 if [ "${1:-}" = "--package" ]; then packages+=(dpkg-dev file lintian); fi
 
 missing=()
