@@ -120,7 +120,7 @@ void leadScanAbsent(benchmark::State& state, const Save& save) {
   for (auto _ : state) {
     CountingProgress progress;
     dm::SearchState s;
-    dm::findLeadHero(dm::posixFileSystem(), save.path, table, s, progress);
+    dm::findLeadHero(dm::systemFileSystem(), save.path, table, s, progress);
     benchmark::DoNotOptimize(progress.last());
   }
   finish(state, save);
@@ -131,7 +131,7 @@ void findHeroAbsent(benchmark::State& state, const Save& save) {
   for (auto _ : state) {
     CountingProgress progress;
     dm::SearchState s;
-    dm::findHero(dm::posixFileSystem(), save.path, table, s, 2, progress);
+    dm::findHero(dm::systemFileSystem(), save.path, table, s, 2, progress);
     benchmark::DoNotOptimize(progress.last());
   }
   finish(state, save);
@@ -143,7 +143,7 @@ void moneyMarkerAbsent(benchmark::State& state, const Save& save) {
     CountingProgress progress;
     dm::SearchState s;
     dm::MoneyState m;
-    dm::findMoneyMarker(dm::posixFileSystem(), save.path, table, s, m, progress);
+    dm::findMoneyMarker(dm::systemFileSystem(), save.path, table, s, m, progress);
     benchmark::DoNotOptimize(progress.last());
   }
   finish(state, save);
@@ -156,7 +156,7 @@ void valueSearchAbsent(benchmark::State& state, const Save& save) {
     s.lastPositionTried = save.size - 7;
     dm::MoneyState m;
     m.typedBalance = kAbsentBalance;
-    dm::findBalance(dm::posixFileSystem(), save.path, s, m, progress);
+    dm::findBalance(dm::systemFileSystem(), save.path, s, m, progress);
     benchmark::DoNotOptimize(progress.last());
   }
   finish(state, save);
@@ -169,7 +169,7 @@ void everyHero(benchmark::State& state, const Save& save, const std::string& pat
   dm::TextTable table = benchTable();
   table.heroCount = dm::kHeroes;
   for (auto _ : state) {
-    const dm::SearchState s = dm::findEveryHero(dm::posixFileSystem(), path, table);
+    const dm::SearchState s = dm::findEveryHero(dm::systemFileSystem(), path, table);
     benchmark::DoNotOptimize(s.anchorHero);
   }
   finish(state, save, readsAll);
@@ -211,7 +211,7 @@ fs::path toolFolder(const fs::path& top, const Save& save, dm::TextTable table, 
 // dunmarrow-save COMMAND 1 on the party folder, its output thrown away.
 void saveTool(benchmark::State& state, const Save& save, const std::string& folder,
               const std::string& command, bool readsAll) {
-  const dm::SaveToolEnvironment environment{dm::posixFileSystem(), dm::DataPlaces{}};
+  const dm::SaveToolEnvironment environment{dm::systemFileSystem(), dm::DataPlaces{}};
   const std::vector<std::string> args = {"--dir", folder, "--json", command, "1"};
   for (auto _ : state) {
     std::ostringstream out;

@@ -69,8 +69,12 @@ inline Bytes readFile(const std::string& path) { return readWholeFile(path); }
 
 // The real file system, with every name taken inside the scratch folder, as
 // the editor takes its names inside the current folder.
-class ScratchFileSystem : public FileSystem {
+class ScratchFileSystem : public ForwardingFileSystem {
  public:
+  ScratchFileSystem() : ForwardingFileSystem(systemFileSystem()) {}
+  void requireFolder(const std::string& name) override {
+    real().requireFolder(scratchDir().file(name));
+  }
   bool isRegularFile(const std::string& name) override {
     return real().isRegularFile(scratchDir().file(name));
   }
@@ -91,9 +95,15 @@ class ScratchFileSystem : public FileSystem {
   void syncFolderOf(const std::string& name) override {
     real().syncFolderOf(scratchDir().file(name));
   }
+  std::unique_ptr<InputStream> openToRead(const std::string& name) override {
+    return real().openToRead(scratchDir().file(name));
+  }
+  void writeWhole(const std::string& name, std::span<const std::uint8_t> bytes) override {
+    real().writeWhole(scratchDir().file(name), bytes);
+  }
 
  private:
-  static FileSystem& real() { return posixFileSystem(); }
+  static FileSystem& real() { return systemFileSystem(); }
 };
 
 }  // namespace dm::fuzz

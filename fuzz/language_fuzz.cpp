@@ -23,7 +23,7 @@ void checkShortFileIsRefused(std::span<const std::uint8_t> input) {
   writeFile(path, Bytes(input.begin(), input.end()));
   bool refused = false;
   try {
-    loadLanguageFile(posixFileSystem(), path);
+    loadLanguageFile(systemFileSystem(), path);
   } catch (const FileError&) {
     refused = true;
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/files/file_paths.h"
-#include "core/files/folder_check.h"
 #include "core/savefile/save_slots.h"
 #include "core/text/cp866.h"
 #include "core/text/language_file.h"
@@ -28,7 +27,7 @@ std::int64_t numberArgument(const std::string& text, const std::string& what, st
 const LanguageFile& ToolRun::tables() {
   if (!tables_) {
     // The saves are only ever looked for there, and so is language.dat first.
-    requireFolder(folder_);
+    files().requireFolder(folder_);
     DataPlaces places = environment_.places;
     places.workFolder = folder_;
     tables_ = loadLanguageFile(files(), findLanguageFile(files(), places));

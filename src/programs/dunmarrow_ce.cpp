@@ -7,7 +7,7 @@
 
 #include "core/files/data_lookup.h"
 #include "core/files/program_output.h"
-#include "terminal/console/terminal_session.h"
+#include "terminal/console/interrupted.h"
 #include "terminal/driver/editor_program.h"
 
 #ifndef DM_INSTALLED_DATA
@@ -17,8 +17,8 @@
 int main(int argc, char** argv) {
   // A call a signal cuts short is tried again only when the signal does not
   // end the program.
-  dm::PosixFileSystem files([] { dm::throwIfEndingSignal(); });
-  const dm::EditorEnvironment environment{files,
+  const auto files = dm::makeSystemFileSystem([] { dm::throwIfEndingSignal(); });
+  const dm::EditorEnvironment environment{*files,
                                           dm::dataPlacesOfThisProcess(".", DM_INSTALLED_DATA),
                                           dm::openRealTerminal, dm::endBySignal};
   dm::ProgramOutput outBuffer(STDOUT_FILENO);

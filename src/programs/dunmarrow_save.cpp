@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const dm::SaveToolEnvironment environment{dm::posixFileSystem(),
+  const dm::SaveToolEnvironment environment{dm::systemFileSystem(),
                                             dm::dataPlacesOfThisProcess(".", DM_INSTALLED_DATA)};
   return dm::runSaveTool(args, environment, out, err);
 }

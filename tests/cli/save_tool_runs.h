@@ -25,7 +25,7 @@ struct ToolResult {
 // out, when given, takes the standard output instead of the result; files
 // every file of the run.
 inline ToolResult saveTool(const std::vector<std::string>& args, std::ostream* out = nullptr,
-                           FileSystem& files = posixFileSystem()) {
+                           FileSystem& files = systemFileSystem()) {
   std::ostringstream text;
   std::ostringstream err;
   const SaveToolEnvironment environment{files, placesWithNothingInstalled()};

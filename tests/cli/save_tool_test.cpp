@@ -47,7 +47,7 @@ class SaveToolTest : public ::testing::Test {
     run.keepBackup = false;
     ScriptedConsole con(keys);
     try {
-      runEditor(con, posixFileSystem(), run);
+      runEditor(con, systemFileSystem(), run);
     } catch (const ScriptEnded&) {
     }
     run.save.reset();  // the editor's run has ended: it holds the save no more
@@ -69,7 +69,7 @@ class SaveToolTest : public ::testing::Test {
     RunState again;
     again.tables = tables_;
     again.keepBackup = false;
-    EXPECT_THROW(runEditor(con, posixFileSystem(), again), ScriptEnded);
+    EXPECT_THROW(runEditor(con, systemFileSystem(), again), ScriptEnded);
     const Screen& screen = con.screen();
     const Json json = show.json();
     const Json& values = json["values"];
@@ -340,7 +340,7 @@ TEST_F(SaveToolTest, BrokenSavesAreReportedWithTheirReason) {
 
 TEST_F(SaveToolTest, ASaveTheEditorHoldsIsNotTouched) {
   const Bytes original = test::readFile("save0.sav");
-  HeldSave editor(posixFileSystem(), "save0.sav");
+  HeldSave editor(systemFileSystem(), "save0.sav");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"set", "1", "1", "life=5"},
         std::vector<std::string>{"show", "1", "1"}, std::vector<std::string>{"money", "1"}}) {
@@ -545,26 +545,13 @@ TEST_F(SaveToolTest, TextOutputAndHelpFitEightyColumns) {
 
 // A save the user may read but not write: every opening for writing is
 // refused, as the system refuses it for a file of mode 0444.
-class ReadableOnly final : public FileSystem {
+class ReadableOnly final : public ForwardingFileSystem {
  public:
-  bool isRegularFile(const std::string& path) override { return real().isRegularFile(path); }
-  bool exists(const std::string& path) override { return real().exists(path); }
+  ReadableOnly() : ForwardingFileSystem(systemFileSystem()) {}
   std::unique_ptr<OpenFile> open(const std::string& path, Access access) override {
     if (access == Access::kReadWrite) throw systemFileError(path, "open", EACCES);
-    return real().open(path, access);
+    return forwardedTo().open(path, access);
   }
-  std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& made) override {
-    return real().createBeside(path, made);
-  }
-  std::vector<std::string> namesIn(const std::string& folder) override {
-    return real().namesIn(folder);
-  }
-  void rename(const std::string& from, const std::string& to) override { real().rename(from, to); }
-  void remove(const std::string& path) override { real().remove(path); }
-  void syncFolderOf(const std::string& path) override { real().syncFolderOf(path); }
-
- private:
-  static FileSystem& real() { return posixFileSystem(); }
 };
 
 TEST_F(SaveToolTest, WhatOnlyReadsNeedsNoRightToWrite) {

@@ -96,17 +96,19 @@ struct FileCall {
   bool operator==(const FileCall&) const = default;
 };
 
-class CheckedFileSystem : public FileSystem {
+class CheckedFileSystem : public ForwardingFileSystem {
  public:
-  CheckedFileSystem() = default;
+  CheckedFileSystem() : ForwardingFileSystem(systemFileSystem()) {}
   // The n-th call (counted from 1) of op on path fails with errno_value. A
   // path that starts with "~" stands for every path that holds the rest
   // (the made-up names of temporary files).
   CheckedFileSystem(std::string path, FileOp op, int n, int errno_value = EIO)
-      : faultPath_(std::move(path)), faultOp_(op), faultAt_(n), faultErrno_(errno_value) {}
+      : ForwardingFileSystem(systemFileSystem()),
+        faultPath_(std::move(path)),
+        faultOp_(op),
+        faultAt_(n),
+        faultErrno_(errno_value) {}
 
-  bool isRegularFile(const std::string& path) override { return real().isRegularFile(path); }
-  bool exists(const std::string& path) override { return real().exists(path); }
   std::unique_ptr<OpenFile> open(const std::string& path, Access access) override;
   std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& created) override;
   std::vector<std::string> namesIn(const std::string& folder) override {
@@ -164,7 +166,7 @@ class CheckedFileSystem : public FileSystem {
   void delivered(std::size_t bytes) { bytesRead_ += static_cast<std::int64_t>(bytes); }
 
  private:
-  static FileSystem& real() { return posixFileSystem(); }
+  static FileSystem& real() { return systemFileSystem(); }
   bool faultOn(const std::string& path) const {
     if (faultPath_.starts_with('~')) return path.find(faultPath_.substr(1)) != std::string::npos;
     return path == faultPath_;

@@ -174,8 +174,8 @@ Json parsedDocument(const std::vector<std::uint8_t>& bytes, const std::string& s
   return json;
 }
 
-Document readDocument(const std::string& source) {
-  return documentOf(parsedDocument(readInput(source, kMostInput), source));
+Document readDocument(FileSystem& files, const std::string& source) {
+  return documentOf(parsedDocument(readInput(files, source, kMostInput), source));
 }
 
 // The heroes whose values differ from the save's, checked and set, before
@@ -234,7 +234,7 @@ std::optional<BalanceWrite> balanceToWrite(ToolRun& run, const Document& documen
 
 int applyCommand(ToolRun& run) {
   const int slot = run.slotOf(run.operand(0));
-  const Document document = readDocument(run.operand(1));
+  const Document document = readDocument(run.files(), run.operand(1));
   const auto save = run.take(slot, true);
   if (run.invocation().backup) save->keepBackup();
   SaveSearches searches(run.files(), save->path(), run.table());

@@ -1,9 +1,6 @@
 #include "core/files/data_lookup.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 #include "core/files/file_error.h"
@@ -13,33 +10,19 @@ namespace dm {
 namespace {
 
 // Only absolute folders count; the base directory rules ignore relative ones.
-bool usable(std::string_view folder) { return !folder.empty() && folder.front() == '/'; }
+bool usable(std::string_view folder) { return !folder.empty() && isAbsolutePath(folder); }
 
 std::vector<std::string> systemDataFolders(const std::string& dataDirs) {
-  const std::string list = dataDirs.empty() ? std::string("/usr/local/share:/usr/share") : dataDirs;
+  const std::string list = dataDirs.empty() ? defaultDataFolders() : dataDirs;
   std::vector<std::string> folders;
   std::size_t from = 0;
-  while (from <= list.size()) {
-    const std::size_t colon = std::min(list.find(':', from), list.size());
-    const std::string folder = list.substr(from, colon - from);
+  while (from < list.size()) {
+    const std::size_t end = std::min(list.find(pathListSeparator(), from), list.size());
+    const std::string folder = list.substr(from, end - from);
     if (usable(folder)) folders.push_back(folder);
-    from = colon + 1;
+    from = end + 1;
   }
   return folders;
-}
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-std::string folderOfThisProgram() {
-  std::string path(4096, '\0');
-  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return {};
-  path.resize(static_cast<std::size_t>(length));
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 }  // namespace
@@ -66,16 +49,6 @@ std::string findDataFile(FileSystem& files, const DataPlaces& places, const std:
     if (files.exists(candidate)) return candidate;
   }
   throw FileError::withList(name, "find", name + " is in none of these places:", candidates);
-}
-
-DataPlaces dataPlacesOfThisProcess(const std::string& workFolder,
-                                   const std::string& installedData) {
-  return {workFolder,
-          environment("XDG_DATA_HOME"),
-          environment("HOME"),
-          environment("XDG_DATA_DIRS"),
-          folderOfThisProgram(),
-          installedData};
 }
 
 }  // namespace dm

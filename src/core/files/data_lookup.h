@@ -31,7 +31,10 @@ std::vector<std::string> dataCandidates(const DataPlaces& places, const std::str
 std::string findDataFile(FileSystem& files, const DataPlaces& places, const std::string& name,
                          const std::string& subfolder);
 
-// The places of this process: the environment and /proc/self/exe.
+// The platform's (posix_paths.cpp, or another platform's file): the places
+// of this process, from its environment and the file it was started from;
+// and the system's data folders where the environment names none.
 DataPlaces dataPlacesOfThisProcess(const std::string& workFolder, const std::string& installedData);
+std::string defaultDataFolders();
 
 }  // namespace dm

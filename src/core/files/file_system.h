@@ -67,9 +67,24 @@ class OpenFile {
   virtual void close() = 0;
 };
 
+// What a program is given to read, read once from its start to its end.
+class InputStream {
+ public:
+  virtual ~InputStream() = default;
+  // How the reports name it: its path, or "standard input".
+  virtual const std::string& name() const = 0;
+  // Up to data.size() bytes of what comes next; 0 at the end. Throws
+  // FileError naming the stream.
+  virtual std::size_t readSome(std::span<std::uint8_t> data) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Throws FileError ("DIR: No such file or directory", "DIR is not a
+  // folder") unless folder names a folder: the saves are never looked for
+  // anywhere else.
+  virtual void requireFolder(const std::string& folder) = 0;
   // A regular file of that name exists (directories and the like do not count).
   virtual bool isRegularFile(const std::string& path) = 0;
   // Whether anything at all has the name, a link that leads nowhere included.
@@ -88,66 +103,91 @@ class FileSystem {
   virtual void remove(const std::string& path) = 0;
   // Puts the folder that holds path on the disk, a rename in it included.
   virtual void syncFolderOf(const std::string& path) = 0;
+  // A file of any kind (a pipe or a terminal too), or standard input for
+  // "-", to read from its start.
+  virtual std::unique_ptr<InputStream> openToRead(const std::string& path) = 0;
+  // Creates the file, or replaces all it holds, with bytes.
+  virtual void writeWhole(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
+};
+
+// Another file system's calls, passed on as they are: the base of those
+// that change a few of them (tests that make calls fail, the reading-only
+// one below).
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& files) : files_(files) {}
+
+  void requireFolder(const std::string& folder) override { files_.requireFolder(folder); }
+  bool isRegularFile(const std::string& path) override { return files_.isRegularFile(path); }
+  bool exists(const std::string& path) override { return files_.exists(path); }
+  std::unique_ptr<OpenFile> open(const std::string& path, Access access) override {
+    return files_.open(path, access);
+  }
+  std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& created) override {
+    return files_.createBeside(path, created);
+  }
+  std::vector<std::string> namesIn(const std::string& folder) override {
+    return files_.namesIn(folder);
+  }
+  void rename(const std::string& from, const std::string& to) override { files_.rename(from, to); }
+  void remove(const std::string& path) override { files_.remove(path); }
+  void syncFolderOf(const std::string& path) override { files_.syncFolderOf(path); }
+  std::unique_ptr<InputStream> openToRead(const std::string& path) override {
+    return files_.openToRead(path);
+  }
+  void writeWhole(const std::string& path, std::span<const std::uint8_t> bytes) override {
+    files_.writeWhole(path, bytes);
+  }
+
+ protected:
+  FileSystem& forwardedTo() const { return files_; }
+
+ private:
+  FileSystem& files_;
 };
 
 // Another file system with every file opened for reading only, whatever is
 // asked: for what a run only reads, so that a save one may read but not
 // write (a copy of the examples) can be searched and read. It creates,
-// renames and removes nothing.
-class ReadingFileSystem final : public FileSystem {
+// renames, removes and writes nothing.
+class ReadingFileSystem final : public ForwardingFileSystem {
  public:
-  explicit ReadingFileSystem(FileSystem& files) : files_(files) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
 
-  bool isRegularFile(const std::string& path) override { return files_.isRegularFile(path); }
-  bool exists(const std::string& path) override { return files_.exists(path); }
   std::unique_ptr<OpenFile> open(const std::string& path, Access) override {
-    return files_.open(path, Access::kReadOnly);
+    return forwardedTo().open(path, Access::kReadOnly);
   }
   std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string&) override {
     throw refused(path);
   }
-  std::vector<std::string> namesIn(const std::string& folder) override {
-    return files_.namesIn(folder);
-  }
   void rename(const std::string&, const std::string& to) override { throw refused(to); }
   void remove(const std::string& path) override { throw refused(path); }
   void syncFolderOf(const std::string&) override {}
+  void writeWhole(const std::string& path, std::span<const std::uint8_t>) override {
+    throw refused(path);
+  }
 
  private:
   static std::logic_error refused(const std::string& path) {
     return std::logic_error("a run that only reads would change " + path);
   }
-
-  FileSystem& files_;
 };
 
-// The real file system. The calls that a signal cuts short are tried again;
-// beforeRetry, when given, is called first and may throw to end the program
-// instead.
-class PosixFileSystem final : public FileSystem {
- public:
-  explicit PosixFileSystem(std::function<void()> beforeRetry = {})
-      : beforeRetry_(std::move(beforeRetry)) {}
+// The file system of the platform the program runs on (the POSIX one, or
+// another platform's: docs/platforms.md). The calls that a signal cuts
+// short are tried again; beforeRetry, when given, is called first and may
+// throw to end the program instead.
+std::unique_ptr<FileSystem> makeSystemFileSystem(std::function<void()> beforeRetry = {});
 
-  bool isRegularFile(const std::string& path) override;
-  bool exists(const std::string& path) override;
-  std::unique_ptr<OpenFile> open(const std::string& path, Access access) override;
-  std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& created) override;
-  std::vector<std::string> namesIn(const std::string& folder) override;
-  void rename(const std::string& from, const std::string& to) override;
-  void remove(const std::string& path) override;
-  void syncFolderOf(const std::string& path) override;
-
- private:
-  std::function<void()> beforeRetry_;
-};
-
-// The real file system for programs and tests that need no signal check.
-FileSystem& posixFileSystem();
+// The system's file system for programs and tests that need no signal check.
+FileSystem& systemFileSystem();
 
 // Whether name is one that createBeside(path) gives a file: a dot, the
-// name of path, a dot and six letters or digits (".save0.sav.bak.Xy3kQ9").
+// name of path, a dot and six ASCII letters or digits
+// (".save0.sav.bak.Xy3kQ9"); every platform names them so.
 bool isMadeBeside(const std::string& name, const std::string& path);
+// What such a name begins with: ".save0.sav.bak.".
+std::string madeBesidePrefix(const std::string& path);
 
 // n bytes at pos; bytes at or past the end of the file read as 0.
 std::vector<std::uint8_t> readPadded(OpenFile& file, std::int64_t pos, std::size_t n);

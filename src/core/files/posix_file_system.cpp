@@ -1,3 +1,5 @@
+// The file system of the POSIX systems (Linux, the BSDs, macOS): the
+// platform's file behind FileSystem and OpenFile.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,8 +21,15 @@ namespace {
 
 using Retry = std::function<void()>;
 
-// What createBeside puts before the six characters that mkostemp chooses.
-std::string madeBesidePrefix(const std::string& path) { return "." + fileNameOf(path) + "."; }
+// When a file was last written and last changed: macOS keeps them under
+// names of its own.
+#if defined(__APPLE__)
+const timespec& modifiedTime(const struct stat& st) { return st.st_mtimespec; }
+const timespec& changedTime(const struct stat& st) { return st.st_ctimespec; }
+#else
+const timespec& modifiedTime(const struct stat& st) { return st.st_mtim; }
+const timespec& changedTime(const struct stat& st) { return st.st_ctim; }
+#endif
 
 // Why something that is there is no regular file, as the report says it.
 FileError notRegular(const std::string& path, const struct stat& st) {
@@ -46,10 +55,10 @@ class PosixFile final : public OpenFile {
     return {static_cast<std::uint64_t>(st.st_dev),
             static_cast<std::uint64_t>(st.st_ino),
             st.st_size,
-            st.st_mtim.tv_sec,
-            st.st_mtim.tv_nsec,
-            st.st_ctim.tv_sec,
-            st.st_ctim.tv_nsec};
+            modifiedTime(st).tv_sec,
+            modifiedTime(st).tv_nsec,
+            changedTime(st).tv_sec,
+            changedTime(st).tv_nsec};
   }
 
   std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
@@ -80,12 +89,7 @@ class PosixFile final : public OpenFile {
 
   void reserve(std::int64_t pos, std::int64_t length) override {
     if (length <= 0) return;
-    const int result = retryingAfterSignals(beforeRetry_, [&] {
-      return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(pos),
-                         static_cast<off_t>(length));
-    });
-    if (result == 0) return;
-    if (errno != EOPNOTSUPP && errno != ENOSYS) throw noRoom(errno);
+    if (allocated(pos, length)) return;
     // A file system without fallocate: writing the bytes that are there
     // takes the room as well and changes nothing.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
@@ -139,6 +143,23 @@ class PosixFile final : public OpenFile {
  private:
   static constexpr std::uint32_t kPermissionBits = 0777;
 
+  // Whether the system took the room without changing the file's size;
+  // false where it cannot (no fallocate, or not on this file system).
+  bool allocated(std::int64_t pos, std::int64_t length) {
+#if defined(FALLOC_FL_KEEP_SIZE)
+    const int result = retryingAfterSignals(beforeRetry_, [&] {
+      return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(pos),
+                         static_cast<off_t>(length));
+    });
+    if (result == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) throw noRoom(errno);
+#else
+    static_cast<void>(pos);
+    static_cast<void>(length);
+#endif
+    return false;
+  }
+
   // False when the process may not give the file that owner (EPERM).
   bool changeOwner(uid_t owner, gid_t group) {
     if (::fchown(fd_, owner, group) == 0) return true;
@@ -157,7 +178,87 @@ class PosixFile final : public OpenFile {
   Retry beforeRetry_;
 };
 
-}  // namespace
+// Closes the descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes it now and says whether that worked.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// A file opened to be read to its end, or standard input, which stays open.
+class PosixInput final : public InputStream {
+ public:
+  PosixInput(std::string name, int fd, bool owned, Retry beforeRetry)
+      : name_(std::move(name)),
+        fd_(owned ? fd : -1),
+        read_(fd),
+        beforeRetry_(std::move(beforeRetry)) {}
+
+  const std::string& name() const override { return name_; }
+  std::size_t readSome(std::span<std::uint8_t> data) override {
+    const ssize_t got =
+        retryingAfterSignals(beforeRetry_, [&] { return ::read(read_, data.data(), data.size()); });
+    if (got < 0) throw systemFileError(name_, "read", errno);
+    return static_cast<std::size_t>(got);
+  }
+
+ private:
+  std::string name_;
+  Descriptor fd_;  // closed at the end unless it is standard input
+  int read_;
+  Retry beforeRetry_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  explicit PosixFileSystem(Retry beforeRetry) : beforeRetry_(std::move(beforeRetry)) {}
+
+  void requireFolder(const std::string& folder) override;
+  bool isRegularFile(const std::string& path) override;
+  bool exists(const std::string& path) override;
+  std::unique_ptr<OpenFile> open(const std::string& path, Access access) override;
+  std::unique_ptr<OpenFile> createBeside(const std::string& path, std::string& created) override;
+  std::vector<std::string> namesIn(const std::string& folder) override;
+  void rename(const std::string& from, const std::string& to) override;
+  void remove(const std::string& path) override;
+  void syncFolderOf(const std::string& path) override;
+  std::unique_ptr<InputStream> openToRead(const std::string& path) override;
+  void writeWhole(const std::string& path, std::span<const std::uint8_t> bytes) override;
+
+ private:
+  int openRetrying(const std::string& path, int flags, int mode = 0) const {
+    const int fd =
+        retryingAfterSignals(beforeRetry_, [&] { return ::open(path.c_str(), flags, mode); });
+    if (fd < 0) throw systemFileError(path, "open", errno);
+    return fd;
+  }
+
+  Retry beforeRetry_;
+};
+
+void PosixFileSystem::requireFolder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) {
+    throw FileError::withMessage(folder, "open", folder + ": " + std::strerror(errno));
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    throw FileError::withMessage(folder, "open", folder + " is not a folder");
+  }
+}
 
 bool PosixFileSystem::isRegularFile(const std::string& path) {
   struct stat st {};
@@ -237,26 +338,35 @@ void PosixFileSystem::syncFolderOf(const std::string& path) {
   if (result != 0) throw systemFileError(folder, "flush", error);
 }
 
-FileSystem& posixFileSystem() {
-  static PosixFileSystem files;
+std::unique_ptr<InputStream> PosixFileSystem::openToRead(const std::string& path) {
+  if (path == "-")
+    return std::make_unique<PosixInput>("standard input", STDIN_FILENO, false, beforeRetry_);
+  return std::make_unique<PosixInput>(path, openRetrying(path, O_RDONLY | O_CLOEXEC), true,
+                                      beforeRetry_);
+}
+
+void PosixFileSystem::writeWhole(const std::string& path, std::span<const std::uint8_t> bytes) {
+  Descriptor file(openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = retryingAfterSignals(beforeRetry_, [&] {
+      return ::write(file.get(), bytes.data() + done, bytes.size() - done);
+    });
+    if (put <= 0) throw systemFileError(path, "write", put < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(put);
+  }
+  if (!file.close()) throw systemFileError(path, "write", errno);
+}
+
+}  // namespace
+
+std::unique_ptr<FileSystem> makeSystemFileSystem(std::function<void()> beforeRetry) {
+  return std::make_unique<PosixFileSystem>(std::move(beforeRetry));
+}
+
+FileSystem& systemFileSystem() {
+  static PosixFileSystem files{Retry{}};
   return files;
-}
-
-bool isMadeBeside(const std::string& name, const std::string& path) {
-  const std::string prefix = madeBesidePrefix(path);
-  constexpr std::size_t kChosen = 6;
-  if (name.size() != prefix.size() + kChosen || !name.starts_with(prefix)) return false;
-  // mkostemp chooses from the ASCII letters and digits.
-  return std::all_of(
-      name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-      });
-}
-
-std::vector<std::uint8_t> readPadded(OpenFile& file, std::int64_t pos, std::size_t n) {
-  std::vector<std::uint8_t> bytes(n, 0);
-  if (pos >= 0) file.readAt(pos, bytes);
-  return bytes;
 }
 
 }  // namespace dm

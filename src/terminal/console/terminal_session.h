@@ -1,18 +1,18 @@
-// Everything the editor changes about the terminal, held in one place so
-// that every way out puts it back: locale, curses, terminal modes and the
-// signal hooks.
+// Everything the editor changes about a POSIX terminal, held in one place
+// so that every way out puts it back: locale, curses, terminal modes and
+// the signal hooks. The curses backend of the console (terminal_console.h)
+// sits on it.
 #pragma once
 
-#include <signal.h>
 #include <termios.h>
 
 #include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "terminal/console/interrupted.h"
+#include "terminal/console/posix_terminal_signals.h"
 #include "terminal/console/screen_renderer.h"
 
 // ncurses' SCREEN, kept out of this header.
@@ -20,32 +20,9 @@ struct screen;
 
 namespace dm {
 
-// Thrown on the normal path when a signal that ends the program came (or
-// the terminal went away), so that the program unwinds and the session puts
-// the terminal back. SIGINT, SIGTERM, SIGHUP and SIGQUIT then end it with
-// exitStatus(); any other must be raised again (endBySignal), so that the
-// program ends killed by it, as it would have without the editor.
-class Interrupted : public std::runtime_error {
- public:
-  explicit Interrupted(int signal);
-  int signal() const { return signal_; }
-  int exitStatus() const { return 128 + signal_; }
-  bool mustRaiseAgain() const;
-
- private:
-  int signal_;
-};
-
-// Throws Interrupted when a signal that ends the program has come and has not been acted on yet.
-void throwIfEndingSignal();
-
-// Ends the process killed by the signal, by its default action: for once
-// the terminal is back.
-[[noreturn]] void endBySignal(int signal);
-
 class TerminalSession {
  public:
-  enum class Wait { kInput, kTimeout, kSignal };
+  using Wait = TerminalSignals::Wait;
 
   // Takes over the terminal on stdin/stdout, full-screen; throws
   // std::runtime_error("the editor needs a terminal") when either is none.
@@ -84,10 +61,6 @@ class TerminalSession {
  private:
   void startCurses();
   void setUpColours();
-  void hookSignals();
-  // Takes the signal over unless it is someone else's (see leftAlone).
-  void hook(int signal, const struct sigaction& action);
-  void unhookSignals();
   void suspend();
   void takeSize();
 
@@ -98,8 +71,7 @@ class TerminalSession {
   termios shellModes_{};
   termios programModes_{};
   bool modesSaved_ = false;
-  std::vector<std::pair<int, struct sigaction>> oldActions_;
-  sigset_t flagged_{};  // the hooked signals that only leave a flag
+  TerminalSignals signals_;
   screen* curses_ = nullptr;
   ColourDepth depth_ = ColourDepth::kNone;
 };

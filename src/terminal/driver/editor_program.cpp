@@ -1,14 +1,12 @@
 #include "terminal/driver/editor_program.h"
 
 #include "core/files/file_error.h"
-#include "core/files/folder_check.h"
 #include "core/files/program_output.h"
 #include "core/savefile/held_save.h"
 #include "core/text/language_file.h"
 #include "core/text/visible_text.h"
 #include "core/version.h"
-#include "terminal/console/terminal_console.h"
-#include "terminal/console/terminal_session.h"
+#include "terminal/console/interrupted.h"
 #include "terminal/driver/driver.h"
 #include "terminal/driver/editor_options.h"
 #include "terminal/driver/run_state.h"
@@ -17,17 +15,6 @@ namespace dm {
 namespace {
 
 constexpr const char* kProgram = "dunmarrow-ce";
-
-class RealTerminal final : public EditorTerminal {
- public:
-  Console& console() override { return console_; }
-  void closeShowingText() override { console_.closeShowingText(); }
-  void close() override { console_.close(); }
-  std::string restoreProblem() const override { return console_.restoreProblem(); }
-
- private:
-  TerminalConsole console_;
-};
 
 int report(std::ostream& err, const std::exception& error, std::string_view hint = {}) {
   err << kProgram << ": " << errorReport(error) << hint << '\n';
@@ -98,7 +85,7 @@ int runProgram(std::span<const std::string> args, const EditorEnvironment& envir
   run.keepBackup = !options.noBackup;
   try {
     // Before anything is drawn: a missing table is reported on a plain terminal.
-    requireFolder(options.folder);
+    environment.files.requireFolder(options.folder);
     run.tables = loadLanguageFile(environment.files, findLanguageFile(environment.files, places));
   } catch (const FileError& error) {
     return report(err, error);
@@ -118,7 +105,5 @@ int runEditorProgram(std::span<const std::string> args, const EditorEnvironment&
   }
   return status;
 }
-
-std::unique_ptr<EditorTerminal> openRealTerminal() { return std::make_unique<RealTerminal>(); }
 
 }  // namespace dm

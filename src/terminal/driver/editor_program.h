@@ -48,7 +48,8 @@ struct EditorEnvironment {
 int runEditorProgram(std::span<const std::string> args, const EditorEnvironment& environment,
                      std::ostream& out, std::ostream& err);
 
-// The real terminal, for the main.
+// The real terminal, for the main: the platform's backend
+// (posix_real_terminal.cpp, or another platform's file).
 std::unique_ptr<EditorTerminal> openRealTerminal();
 
 }  // namespace dm

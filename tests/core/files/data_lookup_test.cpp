@@ -48,7 +48,7 @@ TEST(DataLookup, TheFirstPlaceThatHasTheNameWinsAndNoneListsThemAll) {
   const std::string user = top + "/home/.local/share/dunmarrow-ce/language.dat";
   const std::string system = top + "/system/dunmarrow-ce/language.dat";
   const auto find = [&] {
-    return findDataFile(posixFileSystem(), places, "language.dat", "dunmarrow-ce");
+    return findDataFile(systemFileSystem(), places, "language.dat", "dunmarrow-ce");
   };
   try {
     find();

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // The report for opening path; empty when it opens.
 std::string openFailure(const std::string& path, Access access = Access::kReadOnly) {
   try {
-    posixFileSystem().open(path, access);
+    systemFileSystem().open(path, access);
   } catch (const FileError& error) {
     return error.what();
   }
@@ -57,7 +57,7 @@ TEST(PosixFileSystem, OpenSaysWhyANameIsNoRegularFile) {
     }
   }
   // A file that is there opens as a blocking one again.
-  auto file = posixFileSystem().open("real.sav", Access::kReadWrite);
+  auto file = systemFileSystem().open("real.sav", Access::kReadWrite);
   std::uint8_t byte = 0;
   EXPECT_EQ(file->readAt(9, std::span(&byte, 1)), 1u);
 }

@@ -265,12 +265,12 @@ TEST_F(EverySearchTest, RefusesSavesWhosePositionsCouldPass32Bits) {
   const std::int64_t largest = (std::int64_t{1} << 31) - 256;
   test::writeFile("save0.sav", {});
   ASSERT_EQ(::truncate("save0.sav", largest), 0);
-  EXPECT_EQ(openForSearch(posixFileSystem(), "save0.sav").size, largest);
+  EXPECT_EQ(openForSearch(systemFileSystem(), "save0.sav").size, largest);
   ASSERT_EQ(::truncate("save0.sav", largest + 1), 0);
   for (const Search& search : kSearches) {
     SearchContext context;
     try {
-      search.run(context, posixFileSystem());
+      search.run(context, systemFileSystem());
       ADD_FAILURE() << search.name << " searched a file too large";
     } catch (const FileError& e) {
       EXPECT_EQ(e.operation(), "open");

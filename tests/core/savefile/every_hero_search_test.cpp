@@ -142,7 +142,7 @@ TEST(EveryHeroSearch, FindsWhatTheSearchesInMenuOrderFind) {
     const std::size_t small = 1 + rng() % 40;
     for (const EveryHeroSearchSizes sizes :
          {EveryHeroSearchSizes{}, EveryHeroSearchSizes{small, 1}, EveryHeroSearchSizes{small, 3}}) {
-      const SearchState found = findEveryHero(posixFileSystem(), kSave, save.table(), sizes);
+      const SearchState found = findEveryHero(systemFileSystem(), kSave, save.table(), sizes);
       ASSERT_TRUE(found.heroes == expected.heroes && found.anchorHero == expected.anchorHero)
           << "round " << round << ", block " << sizes.block << ", notes " << sizes.notesPerKey
           << "\n found    " << describe(found) << "\n expected " << describe(expected);

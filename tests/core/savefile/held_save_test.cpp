@@ -84,13 +84,13 @@ TEST_F(HeldSaveTest, ASecondEditorCannotTakeTheSave) {
                {LockKind::kShared, LockKind::kExclusive, false},
                {LockKind::kShared, LockKind::kShared, true}};
   for (const auto& c : cases) {
-    HeldSave first(posixFileSystem(), kSave, c.first);
+    HeldSave first(systemFileSystem(), kSave, c.first);
     const std::string message =
-        failureOf([&] { HeldSave second(posixFileSystem(), kSave, c.second); });
+        failureOf([&] { HeldSave second(systemFileSystem(), kSave, c.second); });
     EXPECT_EQ(message, c.shared ? "" : "save0.sav is open in another editor");
   }
   // The lock goes with the run that held it.
-  EXPECT_EQ(failureOf([&] { HeldSave again(posixFileSystem(), kSave); }), "");
+  EXPECT_EQ(failureOf([&] { HeldSave again(systemFileSystem(), kSave); }), "");
 }
 
 TEST_F(HeldSaveTest, WritesOnlyWhileTheSaveIsTheFileThatWasChosen) {
@@ -114,7 +114,7 @@ TEST_F(HeldSaveTest, WritesOnlyWhileTheSaveIsTheFileThatWasChosen) {
   };
   for (const auto& c : cases) {
     SetUp();
-    HeldSave save(posixFileSystem(), kSave);
+    HeldSave save(systemFileSystem(), kSave);
     c.change();
     const Bytes changed = test::readFile(kSave);
     EXPECT_EQ(failureOf([&] { save.write(oneChange(10, {0x11}, {0x33})); }),
@@ -125,7 +125,7 @@ TEST_F(HeldSaveTest, WritesOnlyWhileTheSaveIsTheFileThatWasChosen) {
 }
 
 TEST_F(HeldSaveTest, ItsOwnWritesDoNotCountAsChanges) {
-  HeldSave save(posixFileSystem(), kSave);
+  HeldSave save(systemFileSystem(), kSave);
   save.write(oneChange(10, {0x11}, {0x33}));
   save.write(oneChange(11, {0x11}, {0x44}));
   const Bytes now = test::readFile(kSave);
@@ -235,7 +235,7 @@ TEST_F(HeldSaveTest, AHeroIsWrittenInOneCall) {
 TEST_F(HeldSaveTest, TheBackupIsTheSaveAsItWasBeforeTheRunsFirstWrite) {
   test::writeFile("save0.sav.bak", Bytes(3, 0x77));  // an older run's
   {
-    HeldSave save(posixFileSystem(), kSave);
+    HeldSave save(systemFileSystem(), kSave);
     save.keepBackup();
     save.write({});  // nothing to write: no backup either
     EXPECT_EQ(test::readFile("save0.sav.bak"), Bytes(3, 0x77));
@@ -250,7 +250,7 @@ TEST_F(HeldSaveTest, TheBackupIsTheSaveAsItWasBeforeTheRunsFirstWrite) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"save0.sav", "save0.sav.bak"}));
   // A run that keeps none leaves the last one alone.
-  HeldSave save(posixFileSystem(), kSave);
+  HeldSave save(systemFileSystem(), kSave);
   save.write(oneChange(12, {0x11}, {0x55}));
   EXPECT_EQ(test::readFile("save0.sav.bak"), Bytes(64, 0x11));
   EXPECT_EQ(save.backupPath(), "");
@@ -364,7 +364,7 @@ TEST_F(HeldSaveTest, TheBackupTakesTheSavesPermissionsAndOwner) {
     ASSERT_EQ(::chown(kSave.c_str(), 1234, 5678), 0);
     ASSERT_EQ(::chmod(kSave.c_str(), 0666), 0);
     EXPECT_TRUE(asAnotherUser(player.groups, [] {
-      HeldSave save(posixFileSystem(), kSave);
+      HeldSave save(systemFileSystem(), kSave);
       save.keepBackup();
       save.write(oneChange(10, {0x11}, {0x33}));
     }));
@@ -399,10 +399,10 @@ TEST_F(HeldSaveTest, WritingTheSaveRemovesTheTemporariesOfKilledRuns) {
     return std::all_of(names.begin(), names.end(),
                        [](const std::string& name) { return fs::exists(name); });
   };
-  { HeldSave reader(posixFileSystem(), kSave, LockKind::kShared); }
-  { HeldSave writer(posixFileSystem(), kSave); }
+  { HeldSave reader(systemFileSystem(), kSave, LockKind::kShared); }
+  { HeldSave writer(systemFileSystem(), kSave); }
   EXPECT_TRUE(present(stale)) << "a run that does not write removes nothing";
-  writeOnce(posixFileSystem());
+  writeOnce(systemFileSystem());
   for (const std::string& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
   EXPECT_TRUE(present(others));
   // Tidying up that fails is no reason to refuse the save.
@@ -457,8 +457,8 @@ TEST_F(HeldSaveTest, AFullDiskStopsAHeroWriteBeforeItsFirstByte) {
   }
   const Bytes before = test::readFile(path);
   {
-    HeldSave save(posixFileSystem(), path);
-    HeroRecord edited = readHero(posixFileSystem(), path, base);
+    HeldSave save(systemFileSystem(), path);
+    HeroRecord edited = readHero(systemFileSystem(), path, base);
     edited.life = 1;              // +61, page 1
     edited.currentDexterity = 2;  // +137, page 2
     const std::string message = failureOf([&] { writeHero(save, base, edited); });

@@ -22,9 +22,9 @@ Bytes patterned(std::size_t size) {
 class HeroBlockTest : public ::testing::Test {
  protected:
   void SetUp() override { test::writeFile("save.sav", original_); }
-  void load() { read_ = edited_ = readHero(posixFileSystem(), "save.sav", kBase); }
+  void load() { read_ = edited_ = readHero(systemFileSystem(), "save.sav", kBase); }
   ChangeList store() {
-    HeldSave save(posixFileSystem(), "save.sav");
+    HeldSave save(systemFileSystem(), "save.sav");
     return writeHero(save, kBase, edited_);
   }
   // The offsets from the base at which the file now differs from the original.

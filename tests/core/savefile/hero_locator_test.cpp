@@ -27,8 +27,8 @@ Bytes saveWith(std::size_t size, std::initializer_list<std::pair<std::size_t, st
 class HeroLocatorTest : public ::testing::Test {
  protected:
   void save(const Bytes& bytes) { test::writeFile(kSave, bytes); }
-  void lead() { findLeadHero(posixFileSystem(), kSave, table_, s_, progress_, kBlock); }
-  void find(int hero) { findHero(posixFileSystem(), kSave, table_, s_, hero, progress_, kBlock); }
+  void lead() { findLeadHero(systemFileSystem(), kSave, table_, s_, progress_, kBlock); }
+  void find(int hero) { findHero(systemFileSystem(), kSave, table_, s_, hero, progress_, kBlock); }
   // A new search state, as at the start of a run.
   void restart() {
     s_ = SearchState();
@@ -129,7 +129,7 @@ TEST_F(HeroLocatorTest, ForwardSearchFindsAKeyInTheLastBytesThatTheLeadScanMisse
   save(saveWith(600, {{575, key(1)}}));
   lead();
   ASSERT_FALSE(s_.hero(1).searched());
-  EXPECT_EQ(findHero(posixFileSystem(), kSave, table_, s_, 1, progress_, kBlock),
+  EXPECT_EQ(findHero(systemFileSystem(), kSave, table_, s_, 1, progress_, kBlock),
             HeroPosition::foundAt(575));
   EXPECT_EQ(position(1), 575);
   EXPECT_EQ(s_.anchorHero, 1);
@@ -258,7 +258,7 @@ TEST(HeroLocatorBlocks, FindAndShowWhatTheRulesDoOnePositionAtATime) {
     test::ShownPositions blocks;
     std::vector<std::int64_t> oneByOne;
     SCOPED_TRACE(testing::Message() << "round " << round << ", block " << block);
-    findLeadHero(posixFileSystem(), kSave, table, s, blocks, block);
+    findLeadHero(systemFileSystem(), kSave, table, s, blocks, block);
     test::referenceLeadScan(table, bytes, t, oneByOne);
     ASSERT_TRUE(test::sameState(s, money, t)) << "the lead scan";
     ASSERT_EQ(blocks.shown, oneByOne) << "the lead scan";
@@ -266,7 +266,7 @@ TEST(HeroLocatorBlocks, FindAndShowWhatTheRulesDoOnePositionAtATime) {
       // The driver searches only for heroes not searched for yet.
       const int hero = 1 + pick(kHeroes);
       if (s.hero(hero).searched()) continue;
-      findHero(posixFileSystem(), kSave, table, s, hero, blocks, block);
+      findHero(systemFileSystem(), kSave, table, s, hero, blocks, block);
       test::referenceFindHero(table, bytes, t, hero, oneByOne);
       ASSERT_TRUE(test::sameState(s, money, t)) << "findHero";
       ASSERT_EQ(blocks.shown, oneByOne) << "findHero";

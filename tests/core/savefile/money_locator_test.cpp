@@ -27,11 +27,11 @@ class MoneyLocatorTest : public ::testing::Test {
     progress_.shown.clear();
   }
   bool scan() {
-    return findMoneyMarker(posixFileSystem(), kSave, table_, s_, m_, progress_, kBlock);
+    return findMoneyMarker(systemFileSystem(), kSave, table_, s_, m_, progress_, kBlock);
   }
   BalanceSearch byValue(std::int32_t balance) {
     m_.typedBalance = balance;
-    return findBalance(posixFileSystem(), kSave, s_, m_, progress_, kBlock);
+    return findBalance(systemFileSystem(), kSave, s_, m_, progress_, kBlock);
   }
   std::optional<std::int64_t> lastShown() const {
     if (progress_.shown.empty()) return std::nullopt;
@@ -157,7 +157,7 @@ TEST_F(MoneyLocatorTest, EmptyMarkerMatchesAtTheFirstPositionWithAnOffsetByte) {
 TEST_F(MoneyLocatorTest, NewBalanceTakesTheFourBytesOfTheFieldAndNoMore) {
   Bytes bytes(100, 0x11);
   save(bytes);
-  HeldSave chosen(posixFileSystem(), kSave);
+  HeldSave chosen(systemFileSystem(), kSave);
   EXPECT_EQ(
       writeBalance(chosen, 40, -1),
       (ChangeList{
@@ -277,7 +277,7 @@ TEST(MoneyLocatorBlocks, FindAndShowWhatTheRulesDoOnePositionAtATime) {
     test::ShownPositions blocks;
     std::vector<std::int64_t> oneByOne;
     SCOPED_TRACE(testing::Message() << "round " << round << ", block " << block);
-    findMoneyMarker(posixFileSystem(), kSave, table, s, m, blocks, block);
+    findMoneyMarker(systemFileSystem(), kSave, table, s, m, blocks, block);
     test::referenceFindMoneyMarker(table, bytes, t, oneByOne);
     ASSERT_TRUE(test::sameState(s, m, t)) << "the marker scan";
     ASSERT_EQ(blocks.shown, oneByOne) << "the marker scan";
@@ -291,7 +291,7 @@ TEST(MoneyLocatorBlocks, FindAndShowWhatTheRulesDoOnePositionAtATime) {
     if (pick(2) == 0) s.lastPositionTried = 10000 + pick(2100);
     t.lastTried = static_cast<std::int32_t>(s.lastPositionTried);
     t.typed = m.typedBalance;
-    EXPECT_EQ(findBalance(posixFileSystem(), kSave, s, m, blocks, block),
+    EXPECT_EQ(findBalance(systemFileSystem(), kSave, s, m, blocks, block),
               test::referenceFindBalance(bytes, t, oneByOne));
     ASSERT_TRUE(test::sameState(s, m, t)) << "the value search";
     ASSERT_EQ(blocks.shown, oneByOne) << "the value search";

@@ -48,7 +48,7 @@ TEST(TitleCharacter, ConvertsCodePage1251To866) {
 
 class ProbeSlotTest : public ::testing::Test {
  protected:
-  std::string probe(int slot = 1) { return probeSlot(posixFileSystem(), table_, slot, slots_); }
+  std::string probe(int slot = 1) { return probeSlot(systemFileSystem(), table_, slot, slots_); }
 
   test::ScratchDir dir_;
   TextTable table_ = test::sampleTable();

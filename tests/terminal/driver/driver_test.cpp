@@ -31,7 +31,7 @@ class DriverTest : public ::testing::Test {
   // Runs the whole program on the keys; the script must reach the farewell.
   int runWith(std::string_view keys) {
     con_.feed(keys);
-    return runEditor(con_, posixFileSystem(), run_);
+    return runEditor(con_, systemFileSystem(), run_);
   }
   // A save with the search keys of the given heroes at the given positions.
   static void writeSave(const std::string& name, std::size_t size,
@@ -73,7 +73,7 @@ TEST_F(DriverTest, EscOnTheLanguageScreenEndsWithTheEnglishFarewell) {
 
 TEST_F(DriverTest, LanguageScreenShowsItsThreeLinesAndIgnoresOtherKeys) {
   con_.feed("3 \r");
-  EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
+  EXPECT_THROW(runEditor(con_, systemFileSystem(), run_), ScriptEnded);
   const Screen& s = screen();
   EXPECT_TRUE(shows(s, 30, 12, "1. English version", Colour::kBlue));
   EXPECT_TRUE(
@@ -107,7 +107,7 @@ TEST_F(DriverTest, SaveScreenTakesOnlyKeysOfSlotsWithAFile) {
   for (const auto& c : cases) {
     RunState fresh = freshRun();
     ScriptedConsole con(c.keys + "\x1b");
-    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.keys;
+    EXPECT_EQ(runEditor(con, systemFileSystem(), fresh), 0) << c.keys;
     ASSERT_TRUE(fresh.save) << c.keys;
     EXPECT_EQ(fresh.save->path(), c.savePath) << c.keys;
   }
@@ -122,7 +122,7 @@ TEST_F(DriverTest, WithNoSaveOnlyEscLeavesTheSaveScreen) {
 TEST_F(DriverTest, SaveScreenShowsHeaderAndSlots) {
   writeSave("save0.sav", 100, {});
   con_.feed("1");
-  EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
+  EXPECT_THROW(runEditor(con_, systemFileSystem(), run_), ScriptEnded);
   EXPECT_TRUE(shows(screen(), 3, 2, "The Title", Colour::kBlack));
   EXPECT_TRUE(shows(screen(), 14, 10, "A : Camp", Colour::kBlack));
   EXPECT_TRUE(shows(screen(), 14, 11, "Q : empty slot", Colour::kDarkGrey));
@@ -133,7 +133,7 @@ TEST_F(DriverTest, HeroEditWritesOnEnterAndNothingOnEsc) {
   const Bytes original = test::readFile("save0.sav");
   // Hero 2: life := 99, Enter; again, the editor shows 99 as read; Esc.
   con_.feed("1a2199\r\r2");
-  EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
+  EXPECT_THROW(runEditor(con_, systemFileSystem(), run_), ScriptEnded);
   EXPECT_TRUE(shows(screen(), 26, 10, "99", Colour::kDarkGrey));
   run_.save.reset();
   run_ = freshRun();
@@ -181,7 +181,7 @@ TEST_F(DriverTest, FailurePageKeyIsTheHeroMenusFirstKey) {
     writeSave("save0.sav", 20000, {{1, 19000}});
     RunState fresh = freshRun();
     ScriptedConsole con(keys);
-    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << keys;
+    EXPECT_EQ(runEditor(con, systemFileSystem(), fresh), 0) << keys;
     EXPECT_EQ(test::trimmedRow(con.screen(), 17), "Dunmarrow CE") << keys;
     EXPECT_EQ(con.keysLeft(), 0u) << keys;
   }
@@ -197,13 +197,13 @@ TEST_F(DriverTest, TheSlotsFileAsTheTableNamesItIsTheOneEdited) {
   writeSave("save1.sav", 2000, {{1, 1500}});
   const Bytes fixedName = test::readFile("save0.sav");
   con_.feed("1");
-  EXPECT_THROW(runEditor(con_, posixFileSystem(), run_), ScriptEnded);
+  EXPECT_THROW(runEditor(con_, systemFileSystem(), run_), ScriptEnded);
   EXPECT_TRUE(shows(screen(), 14, 11, "Q : empty slot", Colour::kDarkGrey));
   RunState fresh = freshRun();
   ScriptedConsole con(
       "1qa11"
       "150\r\r\x1b");
-  EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0);
+  EXPECT_EQ(runEditor(con, systemFileSystem(), fresh), 0);
   ASSERT_TRUE(fresh.save);
   EXPECT_EQ(fresh.save->path(), "game0.sav");
   EXPECT_EQ(test::readFile("game0.sav")[1500 + 10 + 6 + 61], 150);
@@ -243,7 +243,7 @@ TEST_F(DriverTest, KeysWithoutACharacterChooseNothing) {
   for (const auto& c : cases) {
     RunState fresh = freshRun();
     ScriptedConsole con(c.keys);
-    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.where;
+    EXPECT_EQ(runEditor(con, systemFileSystem(), fresh), 0) << c.where;
     EXPECT_EQ(con.keysLeft(), 0u) << c.where;
     c.check(fresh);
   }
@@ -276,7 +276,7 @@ TEST_F(DriverTest, TheRestOfATypedLineStaysOnItsScreen) {
     RunState fresh = freshRun();
     ScriptedConsole con(c.keys);
     // The balance prompt that comes next waits for a line of its own.
-    EXPECT_THROW(runEditor(con, posixFileSystem(), fresh), ScriptEnded) << c.what;
+    EXPECT_THROW(runEditor(con, systemFileSystem(), fresh), ScriptEnded) << c.what;
     const Bytes now = test::readFile("save0.sav");
     EXPECT_EQ(test::balanceAt(now, 16016), test::balanceAt(original, 16016)) << c.what;
     EXPECT_EQ(test::balanceAt(now, 20000 - 7), 0x20202020) << c.what;
@@ -292,7 +292,7 @@ TEST_F(DriverTest, TheRussianLayoutActsAsTheLatinLettersOnItsKeys) {
       "1\xE4"
       "1\xE3"
       "2000\r\r\xEC\xE2\x1b");
-  EXPECT_EQ(runEditor(con, posixFileSystem(), run_), 0);
+  EXPECT_EQ(runEditor(con, systemFileSystem(), run_), 0);
   EXPECT_EQ(con.keysLeft(), 0u);
   EXPECT_EQ(test::balanceAt(test::readFile("save0.sav"), 15000 + 10 + 6 + 53), 2000);
   EXPECT_EQ(run_.money.field.state(), MoneyField::State::kNotFound);
@@ -342,7 +342,7 @@ TEST_F(DriverTest, TheWritesOfTheRunAreSummedUpAfterTheFarewell) {
     fresh.saveFolder = c.folder;
     fresh.keepBackup = c.backup;
     ScriptedConsole con(c.keys);
-    EXPECT_EQ(runEditor(con, posixFileSystem(), fresh), 0) << c.what;
+    EXPECT_EQ(runEditor(con, systemFileSystem(), fresh), 0) << c.what;
     EXPECT_EQ(writeSummary(fresh, "dm"), c.lines) << c.what;
     EXPECT_EQ(std::filesystem::exists(save + ".bak"), c.backup && !c.lines.empty()) << c.what;
     if (c.backup && !c.lines.empty()) {

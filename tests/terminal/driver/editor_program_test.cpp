@@ -11,7 +11,7 @@
 #include "support/fixtures.h"
 #include "support/shipped_saves.h"
 #include "terminal/console/scripted_console.h"
-#include "terminal/console/terminal_session.h"
+#include "terminal/console/interrupted.h"
 
 namespace dm {
 namespace {
@@ -69,7 +69,7 @@ class EditorProgramTest : public ::testing::Test {
   }
 
   ProgramRun run(std::vector<std::string> args, std::string_view keys = "", int signal = 0,
-                 FileSystem& files = posixFileSystem()) {
+                 FileSystem& files = systemFileSystem()) {
     ProgramRun result;
     ScriptedTerminal* opened = nullptr;
     const EditorEnvironment environment{files, test::placesWithNothingInstalled(),
@@ -150,7 +150,7 @@ TEST_F(EditorProgramTest, AFolderOrTableThatIsNotThereStopsBeforeTheTerminal) {
 }
 
 TEST_F(EditorProgramTest, WithoutATerminalTheRunIsAnErrorReport) {
-  const EditorEnvironment environment{posixFileSystem(), test::placesWithNothingInstalled(),
+  const EditorEnvironment environment{systemFileSystem(), test::placesWithNothingInstalled(),
                                       []() -> std::unique_ptr<EditorTerminal> {
                                         throw std::runtime_error("the editor needs a terminal");
                                       },

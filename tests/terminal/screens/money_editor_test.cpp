@@ -28,7 +28,7 @@ class MoneyEditorTest : public ::testing::Test {
   }
   void visit(std::string_view keys) {
     con_.feed(keys);
-    HeldSave save(posixFileSystem(), "save.sav");
+    HeldSave save(systemFileSystem(), "save.sav");
     moneyEditor(con_, save, table_, search_, money_);
   }
   std::vector<std::size_t> changedSince(const Bytes& original) const {

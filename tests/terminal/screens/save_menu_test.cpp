@@ -21,7 +21,7 @@ TEST(SaveMenu, ListsEverySlotInItsColour) {
   test::writeFile("save3.sav", save);
   ScriptedConsole con;
   SlotCatalogue slots;
-  drawSaveMenu(con, posixFileSystem(), test::sampleTable(), slots);
+  drawSaveMenu(con, systemFileSystem(), test::sampleTable(), slots);
   const Screen& s = con.screen();
   EXPECT_TRUE(shows(s, 5, 8, "Choose a save", Colour::kBlue));
   EXPECT_TRUE(shows(s, 14, 10, "A : Day", Colour::kBlack));
@@ -44,7 +44,7 @@ TEST(SaveMenu, LongTitleRunsOnToTheNextRow) {
   test::writeFile("save0.sav", save);
   ScriptedConsole con;
   SlotCatalogue slots;
-  drawSaveMenu(con, posixFileSystem(), test::sampleTable(), slots);
+  drawSaveMenu(con, systemFileSystem(), test::sampleTable(), slots);
   EXPECT_EQ(test::textAt(con.screen(), 18, 10, 63), std::string(63, 'x'));
   EXPECT_EQ(test::textAt(con.screen(), 1, 11, 7), std::string(7, 'x'));
   EXPECT_EQ(test::textAt(con.screen(), 8, 11, 6), "      ");

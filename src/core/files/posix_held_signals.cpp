@@ -1,10 +1,12 @@
-#include "core/files/held_signals.h"
-
+// HeldSignals on the POSIX systems: a handler for each signal that ends
+// the program with a status.
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <initializer_list>
+
+#include "core/files/ending_signals.h"
+#include "core/files/held_signals.h"
 
 namespace dm {
 namespace {
@@ -22,7 +24,7 @@ void onEndingSignal(int signal) {
 }  // namespace
 
 void HeldSignals::hook() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const int signal : signalsEndingWithStatus()) {
     struct sigaction old {};
     if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction held {};
