@@ -1,6 +1,7 @@
 #include "core/files/file_error.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace dm {
 
@@ -36,6 +37,11 @@ FileError FileError::withMessage(std::string path, std::string operation,
 
 FileError systemFileError(const std::string& path, const std::string& operation, int errno_value) {
   return FileError(path, operation, std::strerror(errno_value));
+}
+
+std::string nothingWritten(const std::string& reason) {
+  constexpr std::string_view kNothingWritten = "; nothing was written";
+  return reason.ends_with(kNothingWritten) ? reason : reason + std::string(kNothingWritten);
 }
 
 }  // namespace dm

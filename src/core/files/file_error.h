@@ -46,4 +46,9 @@ class FileError : public std::runtime_error {
 // A FileError whose reason is the system's text for errno_value.
 FileError systemFileError(const std::string& path, const std::string& operation, int errno_value);
 
+// The reason of a failure that stopped a write before its first byte:
+// "No space left on device; nothing was written", said once however many
+// layers add it.
+std::string nothingWritten(const std::string& reason);
+
 }  // namespace dm

@@ -98,7 +98,7 @@ class PosixFile final : public OpenFile {
       writeAt(pos, bytes);
     } catch (const FileError& error) {
       // errno may no longer be the write's own (a short write has none).
-      throw FileError(path_, "write", error.reason() + "; nothing was written");
+      throw FileError(path_, "write", nothingWritten(error.reason()));
     }
   }
 
@@ -168,8 +168,7 @@ class PosixFile final : public OpenFile {
   }
 
   FileError noRoom(int errno_value) const {
-    return FileError(path_, "write",
-                     std::string(std::strerror(errno_value)) + "; nothing was written");
+    return FileError(path_, "write", nothingWritten(std::strerror(errno_value)));
   }
 
   std::string path_;

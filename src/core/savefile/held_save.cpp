@@ -50,9 +50,8 @@ Patch patchOf(OpenFile& file, const std::string& path, const ChangeList& changes
 
 BackupError::BackupError(const std::string& save, const std::string& backup, const FileError& cause)
     : FileError(Worded{},
-                "cannot back up " + save + " to " + backup + ": " + cause.reason() +
-                    "; nothing was written",
-                save, "back up", cause.reason() + "; nothing was written") {}
+                "cannot back up " + save + " to " + backup + ": " + nothingWritten(cause.reason()),
+                save, "back up", nothingWritten(cause.reason())) {}
 
 std::string byteCount(std::size_t bytes) {
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");

@@ -430,23 +430,23 @@ TEST_F(HeldSaveTest, NothingToChangeWritesNothing) {
   EXPECT_EQ(files.calls().size(), before);
 }
 
-// A hero block that lies in a hole of a sparse save, across a page boundary,
-// on a disk that is full: with the room reserved first, the write fails
-// before its first byte instead of half way.
-TEST_F(HeldSaveTest, AFullDiskStopsAHeroWriteBeforeItsFirstByte) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-  fs::create_directory("small");
-  if (::mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount";
-  struct Unmount {
-    ~Unmount() { ::umount("small"); }
-  } unmount;
-  const std::string path = "small/save0.sav";
-  const std::int64_t base = 4000;  // +61 lies in page 1, +137 in page 2
-  {
-    test::writeFile(path, Bytes(4096, 0x11));         // page 1 on the disk
-    ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);  // the rest a hole
-    // Fill the disk.
-    Bytes filler(4096, 0x55);
+// A small file system of its own, mounted on the folder "small" while the
+// test runs, for the failures of a full disk.
+class SmallDisk {
+ public:
+  SmallDisk() {
+    fs::create_directory("small");
+    mounted_ = ::geteuid() == 0 && ::mount("tmpfs", "small", "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount("small");
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  // Writes files until the disk takes no more.
+  static void fill() {
+    const Bytes filler(4096, 0x55);
     for (int k = 0; k < 64; ++k) {
       try {
         test::writeFile("small/filler" + std::to_string(k), filler);
@@ -455,6 +455,39 @@ TEST_F(HeldSaveTest, AFullDiskStopsAHeroWriteBeforeItsFirstByte) {
       }
     }
   }
+
+ private:
+  bool mounted_ = false;
+};
+
+// The backup's room is taken before its copy begins; a disk without it
+// stops the write with one reason, said once.
+TEST_F(HeldSaveTest, AFullDiskStopsTheBackupWithItsReason) {
+  const SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  const std::string path = "small/save0.sav";
+  test::writeFile(path, Bytes(16384, 0x11));
+  SmallDisk::fill();
+  HeldSave save(systemFileSystem(), path);
+  save.keepBackup();
+  const std::string message = failureOf([&] { save.write(oneChange(10, {0x11}, {0x33})); });
+  EXPECT_EQ(message,
+            "cannot back up small/save0.sav to small/save0.sav.bak: No space left on device; "
+            "nothing was written");
+  EXPECT_EQ(test::readFile(path), Bytes(16384, 0x11));
+}
+
+// A hero block that lies in a hole of a sparse save, across a page boundary,
+// on a disk that is full: with the room reserved first, the write fails
+// before its first byte instead of half way.
+TEST_F(HeldSaveTest, AFullDiskStopsAHeroWriteBeforeItsFirstByte) {
+  const SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  const std::string path = "small/save0.sav";
+  const std::int64_t base = 4000;                   // +61 lies in page 1, +137 in page 2
+  test::writeFile(path, Bytes(4096, 0x11));         // page 1 on the disk
+  ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);  // the rest a hole
+  SmallDisk::fill();
   const Bytes before = test::readFile(path);
   {
     HeldSave save(systemFileSystem(), path);
