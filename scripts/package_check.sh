@@ -4,7 +4,9 @@
 # programs, lintian finding no error and no warning, and the programs run
 # from the unpacked package on a copy of its demo saves, finding language.dat
 # beside themselves. As root the programs and lintian run as the user
-# dunmarrow-check (made when missing); otherwise as the caller.
+# dunmarrow-check (made when missing), from a folder of that user's own that
+# holds all they need: the checkout may lie where only root may go (a clone
+# in a folder of mode 0700). Otherwise they run as the caller.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/deps.sh" --package
@@ -20,8 +22,15 @@ if [ "$(id -u)" -eq 0 ]; then
   user=dunmarrow-check
   id "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash "$user"
 fi
+# The user's folder (made below, once the package is built); the commands
+# of the user start there.
+check=''
 as_user() {
-  if [ -n "$user" ]; then runuser -u "$user" -- "$@"; else "$@"; fi
+  if [ -n "$user" ]; then
+    (cd "${check:-/}" && runuser -u "$user" -- "$@")
+  else
+    "$@"
+  fi
 }
 
 build=$top/build/default
@@ -33,8 +42,25 @@ rm -f "$build"/dunmarrow-ce_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 debs=("$build"/dunmarrow-ce_*_"$(dpkg --print-architecture)".deb)
 [ -f "${debs[0]}" ] || die "cpack made no dunmarrow-ce package in $build"
-deb=${debs[0]}
-say "built $(basename "$deb")"
+built=${debs[0]}
+say "built $(basename "$built")"
+
+# Everything the checks below read, in a folder of the user's own.
+root=''
+socket=''
+socket_path=''
+cleanup() {
+  if [ -n "$socket" ]; then as_user tmux -L "$socket" kill-server 2>/dev/null || true; fi
+  # The server leaves its socket behind.
+  if [ -n "$socket_path" ]; then rm -f "$socket_path"; fi
+  if [ -n "$root" ]; then rm -rf "$root"; fi
+  if [ -n "$check" ]; then rm -rf "$check"; fi
+}
+trap cleanup EXIT
+check=$(as_user mktemp -d "${TMPDIR:-/tmp}/dunmarrow-package-check-XXXXXX")
+deb=$check/$(basename "$built")
+cp "$built" "$deb"
+if [ -n "$user" ]; then chown "$user" "$deb"; fi
 
 # ---- What the package holds ----------------------------------------------
 
@@ -93,17 +119,6 @@ say "lintian finds no error and no warning"
 # ---- The programs from the unpacked package ------------------------------
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/dunmarrow-package-root-XXXXXX")
-work=''
-socket=''
-socket_path=''
-cleanup() {
-  if [ -n "$socket" ]; then as_user tmux -L "$socket" kill-server 2>/dev/null || true; fi
-  # The server leaves its socket behind.
-  if [ -n "$socket_path" ]; then rm -f "$socket_path"; fi
-  rm -rf "$root"
-  if [ -n "$work" ]; then rm -rf "$work"; fi
-}
-trap cleanup EXIT
 dpkg-deb -x "$deb" "$root"
 chmod 755 "$root"
 day=$(TZ=UTC date -d "@$epoch" +%F)
@@ -112,9 +127,8 @@ for page in dunmarrow-ce dunmarrow-lang dunmarrow-save; do
   grep -qF " \"$day\" " <<<"$header" || die "the manual page $page(1) is not dated $day: $header"
 done
 say "its files and manual pages are dated from the last commit, $stamp UTC"
-work=$(as_user mktemp -d "${TMPDIR:-/tmp}/dunmarrow-package-run-XXXXXX")
-saves=$work/saves
-home=$work/home
+saves=$check/saves
+home=$check/home
 as_user mkdir "$saves" "$home"
 # The demo saves without their language.dat: the table must come from the
 # package's share folder, beside the program.
