@@ -147,7 +147,7 @@ grep -qxF "$beside" <<<"$places" ||
   die "the editor does not look for language.dat beside itself ($beside); it looks in:
 $places"
 while IFS= read -r place; do
-  [ "$place" = "$beside" ] && continue
+  [ "$place" = "$beside" ] && break
   [ ! -e "$place" ] || die "$place would be found before the table beside the program"
 done <<<"$places"
 

@@ -74,8 +74,9 @@ TEST_F(ProgramTest, HelpVersionAndUnknownOptions) {
             "usage: dunmarrow-ce [--no-backup] [DIR]\n");
 }
 
-// language.dat in the folder of the saves first, then the user's, then the
-// system's data folders, then beside the program; none: every place named.
+// language.dat in the folder of the saves first, then the user's, then
+// beside the program, then the system's data folders; none: every place
+// named.
 TEST_F(ProgramTest, TheLanguageFileIsLookedForInEachPlaceInTurn) {
   // A copy of the editor in a prefix of its own, with the table beside it.
   const fs::path prefix = dir_.path() / "prefix";
@@ -103,6 +104,16 @@ TEST_F(ProgramTest, TheLanguageFileIsLookedForInEachPlaceInTurn) {
        "XDG_DATA_HOME=/nowhere XDG_DATA_DIRS=/nowhere/first:" +
            shellQuote((dir_.path() / "second").string()) + " " + shellQuote(test::editorPath())},
       {"beside the program", [] {}, kNoData + " " + installed},
+      // A build installed to a prefix takes its own table, not an older
+      // one of the system's (a table of zeros here, which would show no
+      // slot).
+      {"beside the program, before the system's",
+       [&] {
+         fs::create_directories("second/dunmarrow-ce");
+         test::writeFile("second/dunmarrow-ce/language.dat", Bytes(kLanguageFileSize, 0));
+       },
+       "XDG_DATA_HOME=/nowhere XDG_DATA_DIRS=" + shellQuote((dir_.path() / "second").string()) +
+           " " + installed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);

@@ -33,11 +33,13 @@ std::vector<std::string> dataCandidates(const DataPlaces& places, const std::str
   std::string dataHome = places.dataHome;
   if (!usable(dataHome) && usable(places.home)) dataHome = joinPath(places.home, ".local/share");
   if (usable(dataHome)) candidates.push_back(joinPath(joinPath(dataHome, subfolder), name));
-  for (const std::string& folder : systemDataFolders(places.dataDirs)) {
-    candidates.push_back(joinPath(joinPath(folder, subfolder), name));
-  }
+  // The program's own table before the system's: a build installed under
+  // /opt or a prefix must not take an older package's.
   if (usable(places.programFolder)) {
     candidates.push_back(joinPath(joinPath(places.programFolder, places.installedData), name));
+  }
+  for (const std::string& folder : systemDataFolders(places.dataDirs)) {
+    candidates.push_back(joinPath(joinPath(folder, subfolder), name));
   }
   return candidates;
 }

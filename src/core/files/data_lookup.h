@@ -1,6 +1,6 @@
 // Where a program finds its data file (language.dat): in the folder it works
-// in first, then where the user and the system keep data, then beside the
-// installed program.
+// in first, then where the user keeps data, then beside the installed
+// program, then where the system keeps data.
 #pragma once
 
 #include <optional>

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DataLookup, LooksInTheWorkFolderThenTheUsersThenTheSystemsThenBesideTheProgram) {
+TEST(DataLookup, LooksInTheWorkFolderThenTheUsersThenBesideTheProgramThenTheSystems) {
   const struct {
     const char* what;
     DataPlaces places;
@@ -21,13 +21,13 @@ TEST(DataLookup, LooksInTheWorkFolderThenTheUsersThenTheSystemsThenBesideTheProg
       {"defaults",
        {".", "", "/home/ann", "", "/opt/dm/bin", "../share/dunmarrow-ce"},
        {"language.dat", "/home/ann/.local/share/dunmarrow-ce/language.dat",
-        "/usr/local/share/dunmarrow-ce/language.dat", "/usr/share/dunmarrow-ce/language.dat",
-        "/opt/dm/bin/../share/dunmarrow-ce/language.dat"}},
+        "/opt/dm/bin/../share/dunmarrow-ce/language.dat",
+        "/usr/local/share/dunmarrow-ce/language.dat", "/usr/share/dunmarrow-ce/language.dat"}},
       {"everything set",
        {"/games/dm", "/data/ann", "/home/ann", "/a:/b/", "/usr/bin", "../share/dunmarrow-ce"},
        {"/games/dm/language.dat", "/data/ann/dunmarrow-ce/language.dat",
-        "/a/dunmarrow-ce/language.dat", "/b/dunmarrow-ce/language.dat",
-        "/usr/bin/../share/dunmarrow-ce/language.dat"}},
+        "/usr/bin/../share/dunmarrow-ce/language.dat", "/a/dunmarrow-ce/language.dat",
+        "/b/dunmarrow-ce/language.dat"}},
       // Relative folders in the environment count for nothing.
       {"relative folders",
        {"saves", "rel", "", "x:/c:", "", "../share/dunmarrow-ce"},
