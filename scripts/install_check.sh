@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the programs to a prefix in the home of an unprivileged user and
 # through DESTDIR, the way a player installs from source without root, and
-# checks what landed where. As root it makes (or reuses) the user
+# checks what landed where; then the uninstall of the prefix. As root it makes (or reuses) the user
 # dunmarrow-check and works as that user; otherwise as the caller.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,4 +47,13 @@ cmp "$prefix/share/dunmarrow-ce/language.dat" "$build/data/language.dat"
 saves=$(mktemp -d "$build/saves-XXXXXX")
 XDG_DATA_HOME=/nonexistent XDG_DATA_DIRS=/nonexistent \
   "$stage/usr/bin/dunmarrow-save" --dir "$saves" slots >/dev/null
-echo "install check: installed as $(id -un) to $prefix and through DESTDIR"
+# An install to the prefix, undone: no file and no folder of the project's
+# is left there.
+cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --build "$build" --target uninstall >/dev/null
+left=$(cd "$prefix" && find . -path '*dunmarrow*' -print)
+if [ -n "$left" ]; then
+  echo "install check: the uninstall left in $prefix:" $left >&2
+  exit 1
+fi
+echo "install check: installed as $(id -un) to $prefix and through DESTDIR, and uninstalled"
