@@ -1,23 +1,6 @@
 # The Debian package of the programs (cpack -G DEB), from the build folder:
 #   cpack -G DEB --config build/default/CPackConfig.cmake
 
-# Run as a script (cmake -P this file) it writes the Debian changelog of the
-# release VERSION of PACKAGE to OUT: one entry, by MAINTAINER, dated from the
-# source's date in EPOCH_FILE.
-if(CMAKE_SCRIPT_MODE_FILE)
-  # string(TIMESTAMP) tells the time SOURCE_DATE_EPOCH gives.
-  include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
-  dm_take_source_date("${EPOCH_FILE}")
-  string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-  file(WRITE "${OUT}" "${PACKAGE} (${VERSION}) unstable; urgency=medium
-
-  * Release ${VERSION}.
-
- -- ${MAINTAINER}  ${date}
-")
-  return()
-endif()
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dunmarrow-ce)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -73,20 +56,32 @@ install(FILES ${dm_copyright} DESTINATION ${DM_DOC_DESTINATION})
 
 
 # The changelog of a package that is its own source (a native one, as Debian
-# says): one entry for the release.
+# says): an entry for each version of NEWS.md, what it brought.
 set(dm_changelog ${CMAKE_BINARY_DIR}/changelog)
+set(dm_news ${PROJECT_SOURCE_DIR}/NEWS.md)
 add_custom_command(
   OUTPUT ${dm_changelog}.gz
   COMMAND ${CMAKE_COMMAND} -DPACKAGE=${CPACK_PACKAGE_NAME} -DVERSION=${PROJECT_VERSION}
-          -DMAINTAINER=${CPACK_PACKAGE_CONTACT} -DEPOCH_FILE=${DM_SOURCE_DATE_EPOCH_FILE}
-          -DOUT=${dm_changelog} -P ${CMAKE_CURRENT_LIST_FILE}
+          -DMAINTAINER=${CPACK_PACKAGE_CONTACT} -DNEWS=${dm_news} -DOUT=${dm_changelog}
+          -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
   COMMAND ${DM_GZIP} -9 -n -f ${dm_changelog}
-  DEPENDS ${DM_SOURCE_DATE_EPOCH_FILE} ${CMAKE_CURRENT_LIST_FILE}
-  COMMENT "Writing the Debian changelog"
+  DEPENDS ${dm_news} ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+  COMMENT "Writing the Debian changelog from NEWS.md"
   VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${dm_changelog}.gz)
-add_dependencies(debian_changelog source_date)
 install(FILES ${dm_changelog}.gz DESTINATION ${DM_DOC_DESTINATION})
+
+# The README beside it, compressed as Debian keeps documents of its size.
+set(dm_readme ${CMAKE_BINARY_DIR}/README.md)
+add_custom_command(
+  OUTPUT ${dm_readme}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${dm_readme}
+  COMMAND ${DM_GZIP} -9 -n -f ${dm_readme}
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md
+  COMMENT "Compressing the README for the package"
+  VERBATIM)
+add_custom_target(readme_document ALL DEPENDS ${dm_readme}.gz)
+install(FILES ${dm_readme}.gz DESTINATION ${DM_DOC_DESTINATION})
 
 # cpack dates the files of the package from SOURCE_DATE_EPOCH: the date the
 # build took, as the manual pages and the changelog have it.

@@ -74,6 +74,7 @@ expected=(
   usr/share/man/man1/dunmarrow-save.1.gz
   usr/share/bash-completion/completions/dunmarrow-save
   usr/share/doc/dunmarrow-ce/copyright usr/share/doc/dunmarrow-ce/changelog.gz
+  usr/share/doc/dunmarrow-ce/README.md.gz
 )
 # The demo folder as the build made it.
 for file in "$build"/demo/*; do
@@ -127,6 +128,20 @@ for page in dunmarrow-ce dunmarrow-lang dunmarrow-save; do
   grep -qF " \"$day\" " <<<"$header" || die "the manual page $page(1) is not dated $day: $header"
 done
 say "its files and manual pages are dated from the last commit, $stamp UTC"
+
+# The changelog tells what NEWS.md tells: an entry for each version, each
+# item of it.
+news_versions=$(sed -n 's/^## \([0-9.]*\) (.*/\1/p' "$top/NEWS.md")
+changelog=$(zcat "$root/usr/share/doc/dunmarrow-ce/changelog.gz")
+changelog_versions=$(sed -n 's/^dunmarrow-ce (\(.*\)) unstable; urgency=medium$/\1/p' <<<"$changelog")
+[ "$news_versions" = "$changelog_versions" ] ||
+  die "the changelog's versions ($changelog_versions) are not NEWS.md's ($news_versions)"
+items=$(grep -c '^- ' "$top/NEWS.md")
+[ "$(grep -c '^  \* ' <<<"$changelog")" -eq "$items" ] ||
+  die "the changelog does not hold the $items items of NEWS.md"
+zcmp "$root/usr/share/doc/dunmarrow-ce/README.md.gz" "$top/README.md" ||
+  die "the package's README is not the checkout's"
+say "its changelog holds every version and item of NEWS.md, its README the checkout's"
 saves=$check/saves
 home=$check/home
 as_user mkdir "$saves" "$home"
