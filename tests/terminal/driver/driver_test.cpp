@@ -399,5 +399,74 @@ TEST_F(DriverTest, EveryFailingFileOperationStopsTheRunAndLeavesTheSaveWhole) {
   }
 }
 
+// The screens' own texts, the same in every language, are the few the
+// README names: with a table whose texts are all empty (its game data
+// kept), nothing else shows on any screen.
+TEST_F(DriverTest, WithoutTheTablesTextsTheScreensShowOnlyTheirOwn) {
+  TextTable silent = test::sampleTable();
+  forEachTableElement(silent, [](const auto& field, std::size_t, auto& element) {
+    if constexpr (std::is_same_v<std::remove_reference_t<decltype(element)>, std::string>) {
+      if (field.key != "id" && field.key != "marker" && field.key != "saves") element.clear();
+    }
+  });
+  Bytes save(3000, 0);
+  test::putBytes(save, 1000, "ID1_#HERO#");
+  test::putBytes(save, 2000, "$PURSE$");
+  save[2000 - 8] = 16;
+  test::writeFile("save0.sav", save);
+  const struct {
+    const char* screen;
+    std::string keys;
+    std::vector<std::string> rows;  // the rows that are not blank, in order
+  } cases[] = {
+      {"language",
+       "",
+       {std::string(29, ' ') + "1. English version",
+        std::string(29, ' ') + "2. \x90\xE3\xE1\xE1\xAA\xA0\xEF \xA2\xA5\xE0\xE1\xA8\xEF",
+        std::string(29, ' ') + "ESC - exit"}},
+      // The slots' keys, and "empty slot" for those without a save.
+      {"save",
+       "1",
+       {"             A :", "             Q : empty slot", "             1 : empty slot",
+        "             2 : empty slot", "             3 : empty slot", "             4 : empty slot",
+        "             5 : empty slot", "             6 : empty slot"}},
+      // The entries' keys.
+      {"hero menu",
+       "1A",
+       {"       1.               8.", "       2.               9.", "       3.               A.",
+        "       4.               B.", "       5.               C.", "       6.               D.",
+        "       7.", "       M."}},
+      // The fields' keys, the marks of the values and the percent signs.
+      {"parameter editor",
+       "1A1",
+       {"       1.              = 0   \xB3 0       A.              = 0%     \xB3 0%",
+        "       2.              = 0   \xB3 0       B.              = 0%     \xB3 0%",
+        "       3.              = 0   \xB3 0       C.              = 0%     \xB3 0%",
+        "       4.              = 0   \xB3 0       D.              = 0      \xB3 0",
+        "       5.              = 0   \xB3 0       E.              = 0      \xB3 0",
+        "       6.              = 0   \xB3 0                       = 0",
+        "       7.              = 0   \xB3 0                       = 1",
+        "       8.              = 0   \xB3 0                       = 0", "       9."}},
+      // Nothing but the numbers.
+      {"money", "1AM", {"  2016", "    0"}},
+      {"farewell", "1A\x1b", {"Dunmarrow CE", kSiteLine, kMakersLine}},
+  };
+  for (const auto& c : cases) {
+    RunState run;
+    run.tables = {silent, silent};
+    ScriptedConsole con(c.keys);
+    try {
+      runEditor(con, systemFileSystem(), run);
+    } catch (const ScriptEnded&) {
+    }
+    std::vector<std::string> rows;
+    for (int row = 1; row <= kRows; ++row) {
+      if (const std::string text = test::trimmedRow(con.screen(), row); !text.empty())
+        rows.push_back(text);
+    }
+    EXPECT_EQ(rows, c.rows) << c.screen;
+  }
+}
+
 }  // namespace
 }  // namespace dm
