@@ -17,6 +17,7 @@
 #include "core/savefile/held_save.h"
 #include "core/savefile/save_slots.h"
 #include "core/text/utf8.h"
+#include "support/checked_file_system.h"
 #include "support/editor_command.h"
 #include "support/fixtures.h"
 #include "support/screen_checks.h"
@@ -362,6 +363,45 @@ TEST_F(SaveToolTest, SlotsTellEveryFileAndItsTitle) {
   // A slot by its file name; a hero by its name in either table.
   EXPECT_EQ(saveTool({"--json", "show", "save0.sav", "isolde"}).json()["hero"], 2);
   EXPECT_EQ(saveTool({"--json", "--lang", "ru", "show", "1", "ИЗОЛЬДА"}).json()["hero"], 2);
+}
+
+// A slot whose file is there and cannot be read is marked with its reason;
+// every other slot is listed all the same, and the run ends with the error.
+TEST_F(SaveToolTest, SlotsListEverySlotWhenOneCannotBeRead) {
+  const struct {
+    const char* what;
+    test::FileOp op;
+    int errno_value;
+    std::string reason;
+  } cases[] = {
+      {"a file that cannot be opened", test::FileOp::kOpen, EACCES, "Permission denied"},
+      {"a file whose read fails", test::FileOp::kRead, EIO, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool json : {false, true}) {
+      test::CheckedFileSystem files("save2.sav", c.op, 1, c.errno_value);
+      std::vector<std::string> args = {"slots"};
+      if (json) args.insert(args.begin(), "--json");
+      const ToolRun run = saveTool(args, nullptr, files);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "dunmarrow-save: cannot " + std::string(test::opName(c.op)) +
+                             " save2.sav: " + c.reason + "\n");
+      if (json) {
+        const Json slots = run.json()["slots"];
+        ASSERT_EQ(slots.size(), 8u);
+        EXPECT_EQ(slots[2]["present"], false);
+        EXPECT_EQ(slots[2]["error"],
+                  "cannot " + std::string(test::opName(c.op)) + " save2.sav: " + c.reason);
+        EXPECT_EQ(slots[3]["title"], "Chapter 3: The Ashen Mire");
+      } else {
+        EXPECT_NE(run.out.find("3     1    save2.sav  no       (unreadable: " + c.reason + ")\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("7     5    save6.sav  yes      Last stand"), std::string::npos);
+      }
+    }
+  }
 }
 
 // JSON is UTF-8: a folder name that is not comes out with U+FFFD in its

@@ -16,20 +16,19 @@ std::string titleCharacter(std::uint8_t b) {
   return {};
 }
 
-std::string probeSlot(FileSystem& files, const TextTable& table, int slot, SlotCatalogue& catalogue,
-                      const std::string& folder) {
-  SlotPresence& presence = catalogue.presence[static_cast<std::size_t>(slot - 1)];
-  presence = SlotPresence::kAbsent;
+SlotProbe readSlot(FileSystem& files, const TextTable& table, int slot, const std::string& folder) {
+  const SlotProbe absent{false, "empty slot", std::nullopt};
   const std::string& name = table.slotFiles[static_cast<std::size_t>(slot - 1)];
-  if (!isPlainFileName(name)) return "empty slot";
+  if (!isPlainFileName(name)) return absent;
   const std::string path = joinPath(folder, name);
   // Checked before opening: a device node in a slot's place is never opened.
-  if (!files.isRegularFile(path)) return "empty slot";
+  if (!files.isRegularFile(path)) return absent;
   std::unique_ptr<OpenFile> file;
   try {
     file = files.open(path, Access::kReadOnly);
-  } catch (const FileError&) {
-    return "empty slot";  // a file we may not read is no save we can edit
+  } catch (const FileError& error) {
+    // A file we may not read is no save we can edit.
+    return {false, absent.title, error};
   }
   std::uint8_t count = 0;
   file->readAt(kTitleCountAt, std::span(&count, 1));
@@ -38,9 +37,17 @@ std::string probeSlot(FileSystem& files, const TextTable& table, int slot, SlotC
   bytes.resize(file->readAt(kTitleAt, bytes));
   std::string title;
   for (std::uint8_t b : bytes) title += titleCharacter(b);
-  presence = SlotPresence::kPresent;
   file->close();
-  return title;
+  return {true, title, std::nullopt};
+}
+
+std::string probeSlot(FileSystem& files, const TextTable& table, int slot, SlotCatalogue& catalogue,
+                      const std::string& folder) {
+  SlotPresence& presence = catalogue.presence[static_cast<std::size_t>(slot - 1)];
+  presence = SlotPresence::kAbsent;
+  SlotProbe probe = readSlot(files, table, slot, folder);
+  if (probe.present) presence = SlotPresence::kPresent;
+  return std::move(probe.title);
 }
 
 }  // namespace dm

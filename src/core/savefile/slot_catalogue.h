@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/files/file_error.h"
 #include "core/files/file_system.h"
 #include "core/savefile/save_slots.h"
 #include "core/text/text_table.h"
@@ -26,9 +28,23 @@ struct SlotCatalogue {
   }
 };
 
-// The title of slot 1 to 8 in code page 866, or "empty slot". Probes the
-// file the table names for the slot, in the folder of the saves; records
-// whether it is there. Only reads; the file is opened read-only.
+// What the file the table names for a slot holds, as far as it could be read.
+struct SlotProbe {
+  bool present = false;
+  std::string title;  // code page 866; "empty slot" when not present
+  // Why a file that is there could not be opened; the editor shows it as an
+  // empty slot.
+  std::optional<FileError> unopened;
+};
+
+// Probes slot 1 to 8 in the folder of the saves. Only reads; the file is
+// opened read-only. A read that fails once the file is open throws
+// FileError.
+SlotProbe readSlot(FileSystem& files, const TextTable& table, int slot,
+                   const std::string& folder = ".");
+
+// The title of slot 1 to 8 in code page 866, or "empty slot", as the save
+// menu shows it; records in the catalogue whether the slot is there.
 std::string probeSlot(FileSystem& files, const TextTable& table, int slot, SlotCatalogue& catalogue,
                       const std::string& folder = ".");
 
