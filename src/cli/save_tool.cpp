@@ -4,6 +4,7 @@
 
 #include "cli/arguments.h"
 #include "cli/command_table.h"
+#include "cli/hero_report.h"
 #include "cli/save_tool_help.h"
 #include "cli/tool_run.h"
 #include "core/files/held_signals.h"
@@ -56,18 +57,28 @@ bool printList(const Invocation& invocation, std::ostream& out) {
 }
 
 // What the table names, for the completion: the heroes the menu lists by
-// number and name, or the slots by number and file name.
+// number and name (with a SLOT where the command would stand, only those its
+// save holds), or the slots by number and file name.
 int listFromTheTable(const Invocation& invocation, const SaveToolEnvironment& environment,
                      std::ostream& out) {
   checkLanguage(invocation);
   ToolRun tool(invocation, environment, out);
-  const TextTable& table = tool.table();
   if (invocation.listSlots) {
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-      out << slot << ' ' << table.slotFiles[static_cast<std::size_t>(slot - 1)] << '\n';
+      out << slot << ' ' << tool.table().slotFiles[static_cast<std::size_t>(slot - 1)] << '\n';
     }
     return 0;
   }
+  if (!invocation.command.empty()) {
+    const int slot = tool.slotOf(invocation.command);
+    const auto save = tool.take(slot, false);
+    SaveSearches searches(tool.files(), save->path(), tool.table());
+    for (const HeroReport& report : searches.listedHeroes()) {
+      if (report.session) out << report.hero << ' ' << report.name << '\n';
+    }
+    return 0;
+  }
+  const TextTable& table = tool.table();
   const int count = listedHeroCount(table);
   for (int hero = 1; hero <= count; ++hero) {
     out << hero << ' ' << cp866ToUtf8(table.heroNames[static_cast<std::size_t>(hero - 1)]) << '\n';

@@ -7,10 +7,13 @@
 # fails here. The cases run with bash-completion loaded, then once more in a
 # bare shell without it (BASH_COMPLETION "none", the way the test runs itself).
 #
-#   completion_test.sh BASH_COMPLETION|none COMPLETION_SCRIPT PROGRAM LANGUAGE_DAT
+#   completion_test.sh BASH_COMPLETION|none COMPLETION_SCRIPT PROGRAM DEMO_FOLDER
+#
+# DEMO_FOLDER is the build's demo folder: its language.dat, and its save0.sav,
+# which holds every hero of the table but the last.
 set -euo pipefail
 if [ $# -ne 4 ]; then
-  echo "usage: $0 BASH_COMPLETION|none COMPLETION_SCRIPT PROGRAM LANGUAGE_DAT" >&2
+  echo "usage: $0 BASH_COMPLETION|none COMPLETION_SCRIPT PROGRAM DEMO_FOLDER" >&2
   exit 2
 fi
 # The test changes folders, and runs itself.
@@ -19,7 +22,8 @@ self=$(absolute "$0")
 framework=$1
 script=$(absolute "$2")
 program=$(absolute "$3")
-table=$(absolute "$4")
+demo=$(cd "$4" && pwd)
+table=$demo/language.dat
 mode="with bash-completion"
 if [ "$framework" = none ]; then
   mode="without bash-completion"
@@ -37,10 +41,12 @@ trap 'rm -rf "$work"' EXIT
 # saves; in "renamed" the table names slot 1 first.sav instead of save0.sav.
 mkdir -p "$work/saves/save5.sav" "$work/home/games" "$work/my saves" "$work/empty" \
          "$work/renamed" "$work/bin"
-touch "$work/saves/save0.sav" "$work/saves/save3.sav" "$work/saves/save9.sav" \
+cp "$demo/save0.sav" "$work/saves/save0.sav"
+touch "$work/saves/save3.sav" "$work/saves/save9.sav" \
       "$work/saves/save1.sav.bak" "$work/saves/notes.txt"
 touch "$work/home/games/save7.sav" "$work/my saves/save2.sav"
-touch "$work/renamed/first.sav" "$work/renamed/save0.sav" "$work/renamed/save3.sav"
+cp "$demo/save0.sav" "$work/renamed/first.sav"
+touch "$work/renamed/save0.sav" "$work/renamed/save3.sav"
 for folder in saves home/games "my saves" empty; do
   cp "$table" "$work/$folder/language.dat"
 done
@@ -216,13 +222,19 @@ expect 'dunmarrow-save set 1 1 life=5' ''
 expect 'dunmarrow-save set 1 1 life=' ''
 expect 'dunmarrow-save set 1 1 life==' ''
 expect 'dunmarrow-save money 1 --set ' ''
-# Heroes by number and by the table's names, the numbers in numeric order.
+# Heroes by number and by name, in any case, the numbers in numeric order:
+# those the slot's save holds (save0.sav all but Jory, 13), or every hero of
+# the table where the slot has no save to read.
 expect 'dunmarrow-save show 1 R' 'Rowan'
+expect 'dunmarrow-save show 1 r' 'Rowan'
+expect 'dunmarrow-save show 1 ISO' 'Isolde'
 expect 'dunmarrow-save --lang ru show 1 Р' 'Рован'
-expect 'dunmarrow-save --lang=ru show 1 Р' 'Рован'
-heroes=$("$program" --list-heroes)
-in_order 'dunmarrow-save show 1 ' "$(awk '{print $1}' <<<"$heroes" | paste -sd' ') $(awk '{print $2}' <<<"$heroes" | paste -sd' ')"
+expect 'dunmarrow-save --lang=ru show 1 р' 'Рован'
+expect 'dunmarrow-save show 1 J' ''
+in_order 'dunmarrow-save set 1 1' '1 10 11 12'
 in_order 'dunmarrow-save set 3 1' '1 10 11 12 13'
+in_order 'dunmarrow-save show 1 ' \
+  '1 2 3 4 5 6 7 8 9 10 11 12 Rowan Isolde Garrick Maren Tobias Elspeth Corvin Brann Sela Aldous Wynn Hesper'
 expect 'dunmarrow-save apply 1 notes' 'notes.txt'
 # Slots of the folder: files only, those the folder's table names only.
 expect 'dunmarrow-save heroes ' '1 4 save0.sav save3.sav'
@@ -266,7 +278,7 @@ if [ -n "$framework" ]; then
   fi
 
   # The same cases in a shell without bash-completion.
-  if ! env -i PATH="$PATH" bash --norc --noprofile "$self" none "$script" "$program" "$table"; then
+  if ! env -i PATH="$PATH" bash --norc --noprofile "$self" none "$script" "$program" "$demo"; then
     failures=$((failures + 1))
   fi
 fi
