@@ -107,10 +107,11 @@ TEST(LangTool, BuildPutsEveryFieldAtItsOffsetInBothTables) {
       {"accn", [](TextTable& t) { t.moneyFieldLabel = "c"; }, 2391, {1, 'c'}},
       {"doyou", [](TextTable& t) { t.searchByValueQuestion = "d"; }, 2472, {1, 'd'}},
       {"addmoney", [](TextTable& t) { t.moneyEntry = "M"; }, 2553, {1, 'M'}},
+      // The one name that slot 8 may have.
       {"saves[8]",
-       [](TextTable& t) { t.slotFiles[7] = "last.sav"; },
+       [](TextTable& t) { t.slotFiles[7] = "save7.sav"; },
        2634 + 70,
-       {8, 'l', 'a', 's', 't'}},
+       {9, 's', 'a', 'v', 'e', '7', '.'}},
       {"lcap[1]", [](TextTable& t) { t.levelThresholds[0] = -2; }, 2714, {0xFE, 0xFF, 0xFF, 0xFF}},
       {"lcap[13]",
        [](TextTable& t) { t.levelThresholds[12] = 0x01020304; },
@@ -158,7 +159,8 @@ TEST(LangTool, DumpOfTheShippedFileIsItsSourceAndBuildsTheSameBytes) {
 }
 
 // A file whose texts, identifiers and markers hold every byte value, and
-// whose numbers sit at their limits; its unused bytes are 0.
+// whose numbers sit at their limits; its unused bytes are 0. Its slot names
+// stay those of the slots, which build requires.
 Bytes oddFile() {
   LanguageFile tables = shipped();
   int next = 0;
@@ -168,7 +170,7 @@ Bytes oddFile() {
     table->levelThresholds[0] = -2147483647 - 1;
     table->levelThresholds[12] = 2147483647;
     for (const TableField<TextTable>& field : textTableLayout(*table)) {
-      if (field.capacity == 0) continue;
+      if (field.capacity == 0 || field.key == "saves") continue;
       for (std::string* text : std::get<std::vector<std::string*>>(field.elements)) {
         text->clear();
         for (std::size_t k = 0; k < std::min<std::size_t>(field.capacity, 9); ++k) {
@@ -230,14 +232,13 @@ TEST(LangTool, BuildRefusesABrokenSourceNamingTheField) {
   }
 }
 
-TEST(LangTool, BuildWarnsOfInconsistentDataButBuildsIt) {
+TEST(LangTool, BuildNamesTheSourceLineOfEachFinding) {
   test::ScratchDir dir;
   const std::string source = readText(DM_LANGUAGE_TOML);
   writeText("source.toml",
             edited(edited(source, "en", "hn = 13", "hn = 14"), "en", "  10000, #", "  1, #"));
   const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
-  EXPECT_EQ(run.status, 0);
-  // Each warning names the line of the source that holds what it is about.
+  EXPECT_EQ(run.status, 1);
   const auto lineOf = [&](const std::string& text) {
     const std::size_t at = source.find(text, source.find("\n[en]\n"));
     return std::to_string(std::count(source.begin(), source.begin() + static_cast<long>(at), '\n') +
@@ -246,14 +247,56 @@ TEST(LangTool, BuildWarnsOfInconsistentDataButBuildsIt) {
   EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + lineOf("hn = 13") + ": warning: en.hn: "),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + lineOf("  10000, #") +
-                         ": warning: en.lcap[5]: "),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("dunmarrow-lang: source.toml:" + lineOf("  10000, #") + ": error: en.lcap[5]: "),
+      std::string::npos)
       << run.err;
-  EXPECT_EQ(test::readFile("out.dat").size(), kLanguageFileSize);
 }
 
-TEST(LangTool, CheckReportsEachBreachOnALineAndFails) {
+// build finds in a source what check finds in the file built of it, each
+// finding with one severity: an error stops the build and fails the check,
+// a warning does neither.
+TEST(LangTool, BuildAndCheckGiveEachFindingTheSameSeverity) {
+  struct Case {
+    std::function<void(TextTable&)> change;
+    bool error;
+    std::string finding;
+  };
+  const Case cases[] = {
+      {[](TextTable& t) { t.levelThresholds[4] = 1; }, true, "en.lcap[5]: 1 does not ascend"},
+      {[](TextTable& t) { t.levelThresholds[12] = t.levelThresholds[11]; }, true, "en.lcap[13]: "},
+      {[](TextTable& t) { t.slotFiles[2] = "save9.sav"; }, true,
+       "en.saves[3]: \"save9.sav\" is not \"save2.sav\""},
+      {[](TextTable& t) { t.heroCount = 14; }, false,
+       "en.hn: 14 is outside 0 to 13; the hero menu lists 13 heroes"},
+      {[](TextTable& t) { t.heroCount = -1; }, false, "en.hn: -1 is outside 0 to 13"},
+      {[](TextTable& t) { t.pressAKey = std::string(23, 'k'); }, false,
+       "en.plssel: 23 characters, 22 fit"},
+  };
+  test::ScratchDir dir;
+  for (const Case& c : cases) {
+    LanguageFile tables = shipped();
+    c.change(tables.english);
+    const std::string label = c.error ? "error: " : "warning: ";
+    std::filesystem::remove("out.dat");
+
+    writeText("source.toml", languageToToml(tables));
+    const ToolRun build = lang({"build", "source.toml", "-o", "out.dat"});
+    EXPECT_EQ(build.status, c.error ? 1 : 0) << c.finding << "\n" << build.err;
+    EXPECT_NE(build.err.find(": " + label + c.finding), std::string::npos) << build.err;
+    EXPECT_EQ(std::filesystem::exists("out.dat"), !c.error) << c.finding;
+    EXPECT_EQ(build.err.find(c.error ? "warning: " : "error: "), std::string::npos) << build.err;
+
+    test::writeFile("file.dat", encodeLanguageFile(tables));
+    const ToolRun check = lang({"check", "file.dat"});
+    EXPECT_EQ(check.status, c.error ? 1 : 0) << c.finding << "\n" << check.out;
+    EXPECT_NE(check.out.find("dunmarrow-lang: file.dat: " + label + c.finding), std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find(": OK") == std::string::npos, c.error) << check.out;
+  }
+}
+
+TEST(LangTool, CheckReportsEachFindingOnALine) {
   test::ScratchDir dir;
   Bytes bytes = test::readFile(DM_LANGUAGE_DAT);
   bytes[0] = 14;                          // ru.hn
@@ -272,10 +315,11 @@ TEST(LangTool, CheckReportsEachBreachOnALineAndFails) {
   for (std::string line; std::getline(out, line);) {
     EXPECT_TRUE(line.starts_with(prefix)) << line;
     line.erase(0, prefix.size());
-    lines.push_back(line.substr(0, line.find(':')));
+    lines.push_back(line.substr(0, line.find(':', line.find(':') + 1)));
   }
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"en.lcap[5]", "en.name[5]", "ru.hn", "ru.saves[8]"}))
+  EXPECT_EQ(lines, (std::vector<std::string>{"error: en.lcap[5]", "error: en.name[5]",
+                                             "error: ru.saves[8]", "warning: ru.hn"}))
       << run.out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -56,17 +57,26 @@ LanguageFile tablesOf(const Bytes& bytes) {
       std::span<const std::uint8_t, kLanguageFileSize>(bytes.data(), kLanguageFileSize));
 }
 
-// The breaches and room warnings of every table, each with the table's code
-// before it ("en.hn: ...").
-std::vector<std::string> warningsOf(const LanguageFile& tables) {
-  std::vector<std::string> warnings;
+// What checkTable finds in both tables, each line with the table's code
+// before it ("en.hn: ..."). build checks the bytes it would write with it,
+// check the file's: one finding is of one severity in both.
+std::vector<TableFinding> findingsOf(std::span<const std::uint8_t> bytes) {
+  const auto all = bytes.first<kLanguageFileSize>();
+  std::vector<TableFinding> findings;
   for (const Language* language : languagesInFileOrder()) {
-    const TextTable& table = tableOf(tables, *language);
-    for (auto found : {tableBreaches(table, language->code), roomWarnings(table, language->code)}) {
-      warnings.insert(warnings.end(), found.begin(), found.end());
-    }
+    auto found = checkTable(tableBytes(all, *language), language->code);
+    std::move(found.begin(), found.end(), std::back_inserter(findings));
   }
-  return warnings;
+  return findings;
+}
+
+bool hasErrors(const std::vector<TableFinding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const TableFinding& found) { return found.severity == Severity::kError; });
+}
+
+std::string_view labelOf(Severity severity) {
+  return severity == Severity::kError ? "error: " : "warning: ";
 }
 
 // The source's line of what a warning names ("en.lcap[5]: ..."), 0 if none.
@@ -94,12 +104,17 @@ int build(Args args, std::ostream&, std::ostream& err) {
     err << said() << visibleLine(output) << " not written\n";
     return 1;
   }
-  // The editor runs with an inconsistent table too, so these do not stop
-  // the build; check reports them as well.
-  for (const std::string& warning : warningsOf(reading.tables)) {
-    err << said(source, lineOf(reading, warning)) << "warning: " << visibleLine(warning) << "\n";
+  const Bytes built = encodeLanguageFile(reading.tables);
+  const auto findings = findingsOf(built);
+  for (const TableFinding& found : findings) {
+    err << said(source, lineOf(reading, found.text)) << labelOf(found.severity)
+        << visibleLine(found.text) << "\n";
   }
-  return writeBytes(output, encodeLanguageFile(reading.tables), err) ? 0 : 1;
+  if (hasErrors(findings)) {
+    err << said() << visibleLine(output) << " not written\n";
+    return 1;
+  }
+  return writeBytes(output, built, err) ? 0 : 1;
 }
 
 bool longEnough(const std::string& path, const Bytes& bytes, std::ostream& report) {
@@ -125,20 +140,11 @@ int check(Args args, std::ostream& out, std::ostream& err) {
   const std::string& path = args[0];
   const auto bytes = readBytes(path, err);
   if (!bytes || !longEnough(path, *bytes, out)) return 1;
-  const std::span<const std::uint8_t, kLanguageFileSize> all(bytes->data(), kLanguageFileSize);
-  std::vector<std::string> breaches;
-  for (const Language* language : languagesInFileOrder()) {
-    const auto found = rawTableBreaches(tableBytes(all, *language), language->code);
-    breaches.insert(breaches.end(), found.begin(), found.end());
+  const auto findings = findingsOf(*bytes);
+  for (const TableFinding& found : findings) {
+    out << said(path) << labelOf(found.severity) << visibleLine(found.text) << "\n";
   }
-  for (const std::string& breach : breaches) out << said(path) << visibleLine(breach) << "\n";
-  if (!breaches.empty()) return 1;
-  const LanguageFile tables = tablesOf(*bytes);
-  for (const Language* language : languagesInFileOrder()) {
-    for (const std::string& warning : roomWarnings(tableOf(tables, *language), language->code)) {
-      out << said(path) << "warning: " << visibleLine(warning) << "\n";
-    }
-  }
+  if (hasErrors(findings)) return 1;
   out << said(path) << "OK, both tables are consistent";
   if (bytes->size() > kLanguageFileSize) {
     out << " (the editor reads only the first " << kLanguageFileSize << " bytes)";
@@ -159,16 +165,17 @@ struct LangCommand {
 
 constexpr LangCommand kCommands[] = {
     {"build", "SOURCE.toml -o language.dat", 3, build, hasOutput,
-     "Builds language.dat from its TOML source. A source that cannot be built\n"
-     "(a field missing, unknown, of the wrong type, over its capacity, a character\n"
-     "that code page 866 lacks) is refused and nothing is written; what the\n"
-     "editor does not need to run (breaches of the table rules, texts that run\n"
-     "out of their room on the screen) is warned of, with the source's line.\n"},
+     "Builds language.dat from its TOML source. An error stops the build and\n"
+     "nothing is written: a field missing, unknown, of the wrong type, over its\n"
+     "capacity, a character that code page 866 lacks, and what would make the\n"
+     "table unfit for the saves (level thresholds out of order, slot file names\n"
+     "other than save0.sav to save7.sav). A warning does not: hn outside 0 to 13,\n"
+     "a text that runs out of its room on the screen. Each names the source's line.\n"},
     {"dump", "language.dat", 1, dump, nullptr,
      "Prints the TOML source of a language.dat, every text and byte of it.\n"},
     {"check", "language.dat", 1, check, nullptr,
-     "Lists every breach of the table rules in a language.dat (exit 1), and warns\n"
-     "of texts that run out of their room on the screen.\n"},
+     "Lists what build would find in a language.dat, with the same severity: the\n"
+     "errors (exit 1), lengths over capacity among them, and the warnings.\n"},
 };
 
 std::string usageText() {
