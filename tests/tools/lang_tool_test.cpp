@@ -13,6 +13,7 @@
 #include "core/rules/table_check.h"
 #include "core/text/cp866.h"
 #include "core/text/text_table.h"
+#include "core/text/utf8.h"
 #include "lang/language_toml.h"
 #include "support/fixtures.h"
 
@@ -64,6 +65,21 @@ std::string edited(std::string text, const std::string& section, const std::stri
     return text;
   }
   return text.replace(at, from.size(), to);
+}
+
+// "LINE:COLUMN" of the first `at` in text from the line of offset `from` on,
+// the column counted in characters.
+std::string placeIn(const std::string& text, std::size_t from, const std::string& at) {
+  const std::size_t lineStart = text.rfind('\n', from) + 1;
+  const std::size_t found = text.find(at, lineStart);
+  if (found == std::string::npos) {
+    ADD_FAILURE() << "no " << at;
+    return {};
+  }
+  const std::size_t start = found == 0 ? 0 : text.rfind('\n', found - 1) + 1;
+  const auto line = std::count(text.begin(), text.begin() + static_cast<long>(found), '\n') + 1;
+  const std::string before = text.substr(start, found - start);
+  return std::to_string(line) + ":" + std::to_string(utf8Length(before) + 1);
 }
 
 TEST(LangTool, BuildPutsEveryFieldAtItsOffsetInBothTables) {
@@ -219,7 +235,7 @@ TEST(LangTool, BuildRefusesABrokenSourceNamingTheField) {
        "ru.spts[1]: 40000 is outside -32768 to 32767"},
       {"wrong type", "en", "hn = 13", "hn = \"13\"", "en.hn: not an integer"},
       {"too few entries", "en", "  4, # hero 13\n", "", "en.spts: 12 entries, it needs 13"},
-      {"TOML syntax", "en", "hn = 13", "hn = = 13", "source.toml:"},
+      {"TOML syntax", "en", "hn = 13", "hn = = 13", "a value is expected"},
   };
   test::ScratchDir dir;
   const std::string source = readText(DM_LANGUAGE_TOML);
@@ -227,30 +243,80 @@ TEST(LangTool, BuildRefusesABrokenSourceNamingTheField) {
     writeText("source.toml", edited(source, c.section, c.from, c.to));
     const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(": error: " + c.expected), std::string::npos) << c.what << "\n"
+                                                                         << run.err;
     EXPECT_FALSE(std::filesystem::exists("out.dat")) << c.what;
   }
 }
 
-TEST(LangTool, BuildNamesTheSourceLineOfEachFinding) {
+TEST(LangTool, BuildNamesThePlaceInTheSourceOfEachFinding) {
   test::ScratchDir dir;
-  const std::string source = readText(DM_LANGUAGE_TOML);
-  writeText("source.toml",
-            edited(edited(source, "en", "hn = 13", "hn = 14"), "en", "  10000, #", "  1, #"));
+  const std::string source = edited(edited(readText(DM_LANGUAGE_TOML), "en", "hn = 13", "hn = 14"),
+                                    "en", "  10000, #", "  1, #");
+  writeText("source.toml", source);
   const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
   EXPECT_EQ(run.status, 1);
-  const auto lineOf = [&](const std::string& text) {
-    const std::size_t at = source.find(text, source.find("\n[en]\n"));
-    return std::to_string(std::count(source.begin(), source.begin() + static_cast<long>(at), '\n') +
-                          1);
-  };
-  EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + lineOf("hn = 13") + ": warning: en.hn: "),
+  const std::size_t english = source.find("\n[en]\n") + 1;
+  EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + placeIn(source, english, "14") +
+                         ": warning: en.hn: "),
             std::string::npos)
       << run.err;
-  EXPECT_NE(
-      run.err.find("dunmarrow-lang: source.toml:" + lineOf("  10000, #") + ": error: en.lcap[5]: "),
-      std::string::npos)
+  EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + placeIn(source, english, "1, #") +
+                         ": error: en.lcap[5]: "),
+            std::string::npos)
       << run.err;
+}
+
+// A source that is no TOML is told in words of the texts, at the line and
+// column (in characters) where it goes wrong.
+TEST(LangTool, BuildSaysWhatIsWrongWithTheToml) {
+  struct Case {
+    std::string section, from, to;
+    std::string at;  // where the error is, on the line of the edit or below it
+    std::string message;
+  };
+  const Case cases[] = {
+      {"en", "for Dunmarrow\"", "for Dunmarrow", "\"Dunmarrow CE - save",
+       "the text has no closing quote"},
+      {"ru", "редактор", "ред\xcfактор", "\xcf",
+       "the byte \\xcf is not UTF-8: the source must be saved in UTF-8"},
+      {"ru", "\n[en]\n", "\n", "hn = 13",
+       "hn is set twice in [ru]: is the header [en] missing above it?"},
+      {"ru", "\n[en]\n", "\n[ru]\n", "[ru]", "the table [ru] is given twice"},
+      {"en", "\n[en]\n", "\n[en\n", "[en", "the table header has no closing \"]\""},
+      {"en", "title = \"Dunmarrow CE", "title = \"C:\\Dunmarrow CE", "\\D",
+       "\\D is no escape: write a backslash as \\\\"},
+      {"ru", "title = \"Dunmarrow CE - редактор", "title = \"Dunmarrow CE - ре\\u12дактор", "\\u12",
+       "an escape \\u takes 4 hex digits of a character, \\U 8"},
+      {"en", "title = \"Dunmarrow CE - save game editor for Dunmarrow\"",
+       "title = \u201cDunmarrow\u201d", "\u201c",
+       "a text is written in straight quotes (\"), not \u201c"},
+      {"en", "title = \"Dunmarrow CE - save game editor for Dunmarrow\"", "title = Dunmarrow",
+       "Dunmarrow", "a text needs quotes around it: \"...\""},
+      {"ru", "title = \"Dunmarrow CE - редактор", "title = \"Dunmarrow \"CE\" - редактор", "CE\"",
+       "more after the text's closing quote: a quote inside a text is written \\\""},
+      {"ru", "hn = 13", "hn = 13 heroes", "heroes",
+       "more after the value: a line holds one field, and a comment begins with #"},
+      {"en", "  5, # hero 1\n", "  5 # hero 1\n", "4,",
+       "\",\" or \"]\" expected between the entries of the array"},
+      {"en", "hn = 13", "hn 13", "13", "\"=\" is missing between the name and the value"},
+      {"en", "hn = 13", "hn = ", "\n", "the value is missing"},
+      {"en", "hn = 13", "hn = 013", "013", "a number does not begin with 0"},
+  };
+  test::ScratchDir dir;
+  const std::string shippedSource = readText(DM_LANGUAGE_TOML);
+  for (const Case& c : cases) {
+    const std::string source = edited(shippedSource, c.section, c.from, c.to);
+    // The text before the edit is the same in both.
+    const std::size_t edit =
+        shippedSource.find(c.from, shippedSource.find("\n[" + c.section + "]\n"));
+    writeText("source.toml", source);
+    const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.err, "dunmarrow-lang: source.toml:" + placeIn(source, edit, c.at) +
+                           ": error: " + c.message + "\ndunmarrow-lang: out.dat not written\n");
+    EXPECT_FALSE(std::filesystem::exists("out.dat")) << c.message;
+  }
 }
 
 // build finds in a source what check finds in the file built of it, each

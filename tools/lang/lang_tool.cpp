@@ -24,12 +24,15 @@ using Args = std::span<const std::string>;
 
 constexpr std::string_view kProgram = "dunmarrow-lang";
 
-// "dunmarrow-lang: " and, where a place is known, "FILE: " or "FILE:LINE: ".
-std::string said(const std::string& file = {}, int line = 0) {
+// "dunmarrow-lang: " and, where a place is known, "FILE: ", "FILE:LINE: " or
+// "FILE:LINE:COLUMN: ".
+std::string said(const std::string& file = {}, SourcePlace place = {}) {
   std::string prefix = std::string(kProgram) + ": ";
-  if (!file.empty())
-    prefix += visibleLine(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
-  return prefix;
+  if (file.empty()) return prefix;
+  prefix += visibleLine(file);
+  if (place.line > 0) prefix += ":" + std::to_string(place.line);
+  if (place.line > 0 && place.column > 0) prefix += ":" + std::to_string(place.column);
+  return prefix + ": ";
 }
 
 std::optional<Bytes> readBytes(const std::string& path, std::ostream& err) {
@@ -79,15 +82,16 @@ std::string_view labelOf(Severity severity) {
   return severity == Severity::kError ? "error: " : "warning: ";
 }
 
-// The source's line of what a warning names ("en.lcap[5]: ..."), 0 if none.
-int lineOf(const TomlReading& reading, const std::string& warning) {
-  const std::string named = warning.substr(0, warning.find(':'));
+// Where in the source what a finding names stands ("en.lcap[5]: ..."); none
+// if nowhere.
+SourcePlace placeOf(const TomlReading& reading, const std::string& finding) {
+  const std::string named = finding.substr(0, finding.find(':'));
   // A field of several elements may be named without its element.
   for (const std::string& name : {named, named + "[1]"}) {
-    const auto found = reading.lines.find(name);
-    if (found != reading.lines.end()) return found->second;
+    const auto found = reading.places.find(name);
+    if (found != reading.places.end()) return found->second;
   }
-  return 0;
+  return {};
 }
 
 // "-o language.dat" before or after the source.
@@ -98,16 +102,22 @@ int build(Args args, std::ostream&, std::ostream& err) {
   const std::string& output = args[0] == "-o" ? args[1] : args[2];
   const auto bytes = readBytes(source, err);
   if (!bytes) return 1;
-  const TomlReading reading = languageFromToml(std::string(bytes->begin(), bytes->end()), source);
+  const TomlReading reading = languageFromToml(std::string(bytes->begin(), bytes->end()));
   if (!reading.errors.empty()) {
-    for (const std::string& error : reading.errors) err << said() << visibleLine(error) << "\n";
+    for (const SourceError& error : reading.errors) {
+      err << said(source, error.place) << "error: " << visibleLine(error.text) << "\n";
+    }
     err << said() << visibleLine(output) << " not written\n";
     return 1;
   }
   const Bytes built = encodeLanguageFile(reading.tables);
-  const auto findings = findingsOf(built);
+  auto findings = findingsOf(built);
+  // In the order of the source, as its errors.
+  std::stable_sort(findings.begin(), findings.end(), [&](const auto& a, const auto& b) {
+    return placeOf(reading, a.text) < placeOf(reading, b.text);
+  });
   for (const TableFinding& found : findings) {
-    err << said(source, lineOf(reading, found.text)) << labelOf(found.severity)
+    err << said(source, placeOf(reading, found.text)) << labelOf(found.severity)
         << visibleLine(found.text) << "\n";
   }
   if (hasErrors(findings)) {
@@ -165,12 +175,13 @@ struct LangCommand {
 
 constexpr LangCommand kCommands[] = {
     {"build", "SOURCE.toml -o language.dat", 3, build, hasOutput,
-     "Builds language.dat from its TOML source. An error stops the build and\n"
-     "nothing is written: a field missing, unknown, of the wrong type, over its\n"
-     "capacity, a character that code page 866 lacks, and what would make the\n"
-     "table unfit for the saves (level thresholds out of order, slot file names\n"
-     "other than save0.sav to save7.sav). A warning does not: hn outside 0 to 13,\n"
-     "a text that runs out of its room on the screen. Each names the source's line.\n"},
+     "Builds language.dat from its TOML source, which must be UTF-8. An error\n"
+     "stops the build and nothing is written: TOML that cannot be read, a field\n"
+     "missing, unknown, of the wrong type, over its capacity, a character that\n"
+     "code page 866 lacks, and what would make the table unfit for the saves\n"
+     "(level thresholds out of order, slot file names other than save0.sav to\n"
+     "save7.sav). A warning does not: hn outside 0 to 13, a text that runs out\n"
+     "of its room on the screen. Each is told at its line and column.\n"},
     {"dump", "language.dat", 1, dump, nullptr,
      "Prints the TOML source of a language.dat, every text and byte of it.\n"},
     {"check", "language.dat", 1, check, nullptr,

@@ -309,15 +309,16 @@ std::optional<std::string> parseHex(std::string_view text) {
   return bytes;
 }
 
+SourcePlace placeOf(const toml::source_region& region) {
+  return {static_cast<int>(region.begin.line), static_cast<int>(region.begin.column)};
+}
+
 class Reader {
  public:
-  Reader(std::string_view source, TomlReading& reading)
-      : source_(source), errors_(reading.errors), lines_(reading.lines) {}
+  explicit Reader(TomlReading& reading) : errors_(reading.errors), places_(reading.places) {}
 
   void fail(const toml::node& at, const std::string& where, const std::string& message) {
-    std::string line(source_);
-    if (at.source().begin.line > 0) line += ":" + std::to_string(at.source().begin.line);
-    errors_.push_back(line + ": " + where + ": " + message);
+    errors_.push_back({placeOf(at.source()), where + ": " + message});
   }
 
   void readTable(const toml::table& toml, std::string_view prefix, TextTable& table) {
@@ -335,7 +336,8 @@ class Reader {
     }
     for (const auto& [key, value] : toml) {
       if (!known.contains(key.str())) {
-        fail(value, tableElementName(prefix, key.str()), "unknown field");
+        errors_.push_back(
+            {placeOf(key.source()), tableElementName(prefix, key.str()) + ": unknown field"});
       }
     }
   }
@@ -369,7 +371,7 @@ class Reader {
   template <class T>
   void readElement(const toml::node& node, const WrittenField& field, const std::string& where,
                    T& value) {
-    if (node.source().begin.line > 0) lines_[where] = static_cast<int>(node.source().begin.line);
+    places_[where] = placeOf(node.source());
     if constexpr (std::is_same_v<T, std::string>) {
       std::optional<std::string> bytes =
           isRaw(field.key) ? readRaw(node, where) : readText(node, where);
@@ -433,9 +435,8 @@ class Reader {
     return bytes;
   }
 
-  std::string_view source_;
-  std::vector<std::string>& errors_;
-  std::map<std::string, int>& lines_;
+  std::vector<SourceError>& errors_;
+  std::map<std::string, SourcePlace>& places_;
 };
 
 }  // namespace
@@ -448,18 +449,23 @@ std::string languageToToml(const LanguageFile& file) {
   return out;
 }
 
-TomlReading languageFromToml(std::string_view text, std::string_view sourceName) {
+TomlReading languageFromToml(std::string_view text) {
   TomlReading reading;
-  toml::table root;
-  try {
-    root = toml::parse(text, std::string(sourceName));
-  } catch (const toml::parse_error& error) {
-    reading.errors.push_back(std::string(sourceName) + ":" +
-                             std::to_string(error.source().begin.line) + ": " +
-                             std::string(error.description()));
+  // toml++ reads past a byte order mark and counts no column for it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (auto notUtf8 = firstNonUtf8(text)) {
+    reading.errors.push_back(std::move(*notUtf8));
     return reading;
   }
-  Reader reader(sourceName, reading);
+  toml::table root;
+  try {
+    root = toml::parse(text);
+  } catch (const toml::parse_error& error) {
+    reading.errors.push_back(syntaxError(text, placeOf(error.source()), error.description()));
+    return reading;
+  }
+  Reader reader(reading);
   for (const Language* language : languagesInFileOrder()) {
     const std::string key(language->code);
     const toml::node* node = root.get(key);
@@ -471,9 +477,11 @@ TomlReading languageFromToml(std::string_view text, std::string_view sourceName)
   }
   for (const auto& [key, value] : root) {
     if (languageOfCode(key.str()) == nullptr) {
-      reader.fail(value, std::string(key.str()), "unknown table");
+      reading.errors.push_back({placeOf(key.source()), std::string(key.str()) + ": unknown table"});
     }
   }
+  std::stable_sort(reading.errors.begin(), reading.errors.end(),
+                   [](const SourceError& a, const SourceError& b) { return a.place < b.place; });
   return reading;
 }
 
