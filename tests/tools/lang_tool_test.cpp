@@ -249,6 +249,38 @@ TEST(LangTool, BuildRefusesABrokenSourceNamingTheField) {
   }
 }
 
+// A misspelt name is one error, with the name it seems meant to be, and
+// not also the missing name.
+TEST(LangTool, BuildSuggestsTheNameAMisspeltOneWasMeantToBe) {
+  struct Case {
+    std::string section, from, to;
+    std::string at, error;
+  };
+  const Case cases[] = {
+      {"en", "\ntitle = ", "\ntitel = ", "titel", "en.titel: unknown field; did you mean title?"},
+      {"ru", "\nhn = ", "\nHN = ", "HN", "ru.HN: unknown field; did you mean hn?"},
+      {"ru", "\nsearchforacc = ", "\nserchforacc = ", "serchforacc",
+       "ru.serchforacc: unknown field; did you mean searchforacc?"},
+      {"en", "\nnparam = ", "\nnpraam = ", "npraam",
+       "en.npraam: unknown field; did you mean nparam?"},
+      {"en", "\n[en]\n", "\n[eng]\n", "eng", "eng: unknown table; did you mean en?"},
+      // Nothing near: no guess.
+      {"en", "\nhn = 13\n", "\nhn = 13\ncolour = 1\n", "colour", "en.colour: unknown field"},
+  };
+  test::ScratchDir dir;
+  const std::string shippedSource = readText(DM_LANGUAGE_TOML);
+  for (const Case& c : cases) {
+    const std::string source = edited(shippedSource, c.section, c.from, c.to);
+    const std::size_t edit =
+        shippedSource.find(c.from, shippedSource.find("\n[" + c.section + "]\n"));
+    writeText("source.toml", source);
+    const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
+    EXPECT_EQ(run.status, 1) << c.error;
+    EXPECT_EQ(run.err, "dunmarrow-lang: source.toml:" + placeIn(source, edit + 1, c.at) +
+                           ": error: " + c.error + "\ndunmarrow-lang: out.dat not written\n");
+  }
+}
+
 TEST(LangTool, BuildNamesThePlaceInTheSourceOfEachFinding) {
   test::ScratchDir dir;
   const std::string source = edited(edited(readText(DM_LANGUAGE_TOML), "en", "hn = 13", "hn = 14"),

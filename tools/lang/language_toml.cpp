@@ -16,6 +16,7 @@
 #include "core/text/cp866.h"
 #include "core/text/languages.h"
 #include "core/text/utf8.h"
+#include "lang/nearest_name.h"
 
 namespace dm {
 namespace {
@@ -322,24 +323,41 @@ class Reader {
   }
 
   void readTable(const toml::table& toml, std::string_view prefix, TextTable& table) {
-    const auto fields = textTableLayout(table);
-    std::set<std::string_view> known;
-    for (const WrittenField& field : fields) {
-      known.insert(field.key);
+    std::vector<std::string_view> names;
+    std::vector<std::string_view> missing;
+    for (const WrittenField& field : textTableLayout(table)) {
+      names.push_back(field.key);
       const toml::node* node = toml.get(field.key);
-      const std::string where = tableElementName(prefix, field.key);
       if (node == nullptr) {
-        fail(toml, where, "missing");
+        missing.push_back(field.key);
       } else {
         readField(*node, field, prefix);
       }
     }
-    for (const auto& [key, value] : toml) {
-      if (!known.contains(key.str())) {
-        errors_.push_back(
-            {placeOf(key.source()), tableElementName(prefix, key.str()) + ": unknown field"});
-      }
+    for (const std::string_view meant : unknownKeys(toml, names, prefix, "field")) {
+      std::erase(missing, meant);
     }
+    for (const std::string_view key : missing) fail(toml, tableElementName(prefix, key), "missing");
+  }
+
+  // One error for each key of toml that is none of names, with the name it
+  // seems meant to be; returns those names.
+  std::vector<std::string_view> unknownKeys(const toml::table& toml,
+                                            std::span<const std::string_view> names,
+                                            std::string_view prefix, std::string_view what) {
+    std::vector<std::string_view> meant;
+    for (const auto& [key, value] : toml) {
+      if (std::find(names.begin(), names.end(), key.str()) != names.end()) continue;
+      std::string text =
+          (prefix.empty() ? std::string(key.str()) : tableElementName(prefix, key.str())) +
+          ": unknown " + std::string(what);
+      if (const auto nearest = nearestName(key.str(), names)) {
+        text += "; did you mean " + std::string(*nearest) + "?";
+        meant.push_back(*nearest);
+      }
+      errors_.push_back({placeOf(key.source()), std::move(text)});
+    }
+    return meant;
   }
 
  private:
@@ -466,18 +484,20 @@ TomlReading languageFromToml(std::string_view text) {
     return reading;
   }
   Reader reader(reading);
+  std::vector<std::string_view> codes;
+  for (const Language* language : languagesInFileOrder()) codes.push_back(language->code);
+  const auto meant = reader.unknownKeys(root, codes, {}, "table");
   for (const Language* language : languagesInFileOrder()) {
     const std::string key(language->code);
     const toml::node* node = root.get(key);
-    if (node == nullptr || !node->is_table()) {
-      reader.fail(node != nullptr ? *node : root, key, node ? "not a table" : "missing");
+    if (node == nullptr) {
+      if (std::find(meant.begin(), meant.end(), key) == meant.end()) {
+        reader.fail(root, key, "missing");
+      }
+    } else if (!node->is_table()) {
+      reader.fail(*node, key, "not a table");
     } else {
       reader.readTable(*node->as_table(), key, tableOf(reading.tables, *language));
-    }
-  }
-  for (const auto& [key, value] : root) {
-    if (languageOfCode(key.str()) == nullptr) {
-      reading.errors.push_back({placeOf(key.source()), std::string(key.str()) + ": unknown table"});
     }
   }
   std::stable_sort(reading.errors.begin(), reading.errors.end(),
