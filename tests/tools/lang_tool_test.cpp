@@ -1,7 +1,10 @@
 #include "lang/lang_tool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -428,14 +431,124 @@ TEST(LangTool, CheckOfTheShippedFileIsClean) {
   EXPECT_NE(run.out.find(": OK"), std::string::npos) << run.out;
 }
 
-TEST(LangTool, CheckAndDumpRefuseAShortFile) {
+// What cannot be a language.dat is refused, saying why; a longer file is one,
+// as the editor reads its first 7786 bytes.
+TEST(LangTool, CheckAndDumpRefuseWhatIsNoLanguageFile) {
+  const Bytes table = test::readFile(DM_LANGUAGE_DAT);
+  const std::string source = readText(DM_LANGUAGE_TOML);
+  std::string cp1251;  // "hn = 13" and "Привет" in code page 1251, with CR LF
+  while (cp1251.size() <= kLanguageFileSize) cp1251 += "hn = 13\r\n# \xcf\xf0\xe8\xe2\xe5\xf2\r\n";
+  const std::string text = "text, not a language.dat (build makes one of a TOML source)";
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::string error;  // empty for a language.dat
+  };
+  const Case cases[] = {
+      {"the TOML source", Bytes(source.begin(), source.end()), text},
+      {"a text in code page 1251", Bytes(cp1251.begin(), cp1251.end()), text},
+      {"a short text", Bytes{'h', 'n', ' ', '=', ' ', '1', '3', '\n'}, text},
+      {"one byte short", Bytes(table.begin(), table.end() - 1),
+       "7785 bytes, shorter than the 7786 of a language.dat"},
+      {"empty", Bytes{}, "0 bytes, shorter than the 7786 of a language.dat"},
+      {"the shipped file", table, ""},
+      {"7786 zero bytes", Bytes(kLanguageFileSize, 0), ""},
+      {"the shipped file with text behind it",
+       [&] {
+         Bytes longer = table;
+         longer.insert(longer.end(), source.begin(), source.end());
+         return longer;
+       }(),
+       ""},
+  };
   test::ScratchDir dir;
-  Bytes bytes = test::readFile(DM_LANGUAGE_DAT);
-  bytes.pop_back();
-  test::writeFile("short.dat", bytes);
-  EXPECT_EQ(lang({"check", "short.dat"}).status, 1);
-  EXPECT_EQ(lang({"dump", "short.dat"}).status, 1);
+  for (const Case& c : cases) {
+    test::writeFile("file.dat", c.bytes);
+    const ToolRun dump = lang({"dump", "file.dat"});
+    const ToolRun check = lang({"check", "file.dat"});
+    if (c.error.empty()) {
+      EXPECT_EQ(dump.status, 0) << c.what << "\n" << dump.err;
+      EXPECT_TRUE(dump.out.starts_with("# The text tables")) << c.what;
+      EXPECT_EQ(check.out.find(" bytes, shorter"), std::string::npos) << c.what;
+      EXPECT_EQ(check.out.find("text, not"), std::string::npos) << c.what;
+    } else {
+      const std::string said = "dunmarrow-lang: file.dat: error: " + c.error + "\n";
+      EXPECT_EQ(dump.status, 1) << c.what;
+      EXPECT_EQ(dump.out, "") << c.what;
+      EXPECT_EQ(dump.err, said) << c.what;
+      EXPECT_EQ(check.status, 1) << c.what;
+      EXPECT_EQ(check.out, said) << c.what;
+    }
+  }
+  EXPECT_EQ(lang({"check", DM_LANGUAGE_DAT}).status, 0);
   EXPECT_EQ(lang({"dump", "missing.dat"}).status, 1);
+}
+
+// Runs the program with the arguments and the redirections of a shell, its
+// standard output to `out`.
+ToolRun program(const std::string& args, const std::string& out = "program.out") {
+  std::filesystem::remove("program.out");
+  const int raw =
+      std::system((std::string(DM_LANG_TOOL) + " " + args + " >" + out + " 2>program.err").c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText("program.out"), readText("program.err")};
+}
+
+// "-" is standard input, and standard output after -o; never a file named so.
+TEST(LangTool, ADashIsStandardInputOrOutput) {
+  test::ScratchDir dir;
+  const std::string table = readText(DM_LANGUAGE_DAT);
+  const std::string source = std::string(DM_LANGUAGE_TOML);
+
+  ToolRun run = program("build " + source + " -o -");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out == table) << run.out.size() << " bytes";
+  EXPECT_EQ(run.err, "");
+  run = program("build -o - - <" + source);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out == table) << run.out.size() << " bytes";
+  EXPECT_FALSE(std::filesystem::exists("-"));
+
+  writeText("broken.toml", edited(readText(source), "en", "hn = 13", "hn = 14 x"));
+  run = program("build broken.toml -o -");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("\ndunmarrow-lang: nothing written to standard output\n"),
+            std::string::npos)
+      << run.err;
+
+  run = program("check - <" + std::string(DM_LANGUAGE_DAT));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "dunmarrow-lang: standard input: OK, both tables are consistent\n");
+  run = program("dump - <" + source);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "dunmarrow-lang: standard input: error: text, not a language.dat (build "
+            "makes one of a TOML source)\n");
+
+  // Output that cannot be written is a failure.
+  run = program("build " + source + " -o -", "/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "dunmarrow-lang: cannot write standard output: No space left on device\n");
+}
+
+// The bytes of language.dat, control bytes, never reach a terminal.
+TEST(LangTool, BuildWritesNoBytesToATerminal) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const std::string screen = ::ptsname(terminal);
+  test::ScratchDir dir;
+  const ToolRun run = program(std::string("build ") + DM_LANGUAGE_TOML + " -o -", screen);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "dunmarrow-lang: error: language.dat is not written to a terminal; redirect standard "
+            "output, or name a file with -o\n");
+  // Nothing came to the terminal.
+  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+  char byte = 0;
+  EXPECT_LT(::read(terminal, &byte, 1), 1);
+  ::close(terminal);
 }
 
 TEST(LangTool, UsageErrorsExitWithTwo) {

@@ -1,5 +1,7 @@
 #include "lang/lang_tool.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -35,6 +37,14 @@ std::string said(const std::string& file = {}, SourcePlace place = {}) {
   return prefix + ": ";
 }
 
+// "-" stands for standard input, and for standard output after -o.
+constexpr std::string_view kStandardStream = "-";
+
+// How the messages name an input.
+std::string inputName(const std::string& path) {
+  return path == kStandardStream ? "standard input" : path;
+}
+
 std::optional<Bytes> readBytes(const std::string& path, std::ostream& err) {
   try {
     return readWholeFile(path);
@@ -54,7 +64,12 @@ bool writeBytes(const std::string& path, const Bytes& bytes, std::ostream& err) 
   }
 }
 
-// The tables of a file that longEnough has passed.
+std::string notWritten(const std::string& output) {
+  if (output == kStandardStream) return said() + "nothing written to standard output\n";
+  return said() + visibleLine(output) + " not written\n";
+}
+
+// The tables of a file that isLanguageFile has passed.
 LanguageFile tablesOf(const Bytes& bytes) {
   return decodeLanguageFile(
       std::span<const std::uint8_t, kLanguageFileSize>(bytes.data(), kLanguageFileSize));
@@ -100,14 +115,19 @@ bool hasOutput(Args args) { return args[0] == "-o" || args[1] == "-o"; }
 int build(Args args, std::ostream&, std::ostream& err) {
   const std::string& source = args[0] == "-o" ? args[2] : args[0];
   const std::string& output = args[0] == "-o" ? args[1] : args[2];
+  if (output == kStandardStream && ::isatty(STDOUT_FILENO) == 1) {
+    err << said() << "error: language.dat is not written to a terminal; redirect standard "
+        << "output, or name a file with -o\n";
+    return 1;
+  }
   const auto bytes = readBytes(source, err);
   if (!bytes) return 1;
   const TomlReading reading = languageFromToml(std::string(bytes->begin(), bytes->end()));
   if (!reading.errors.empty()) {
     for (const SourceError& error : reading.errors) {
-      err << said(source, error.place) << "error: " << visibleLine(error.text) << "\n";
+      err << said(inputName(source), error.place) << "error: " << visibleLine(error.text) << "\n";
     }
-    err << said() << visibleLine(output) << " not written\n";
+    err << notWritten(output);
     return 1;
   }
   const Bytes built = encodeLanguageFile(reading.tables);
@@ -117,29 +137,48 @@ int build(Args args, std::ostream&, std::ostream& err) {
     return placeOf(reading, a.text) < placeOf(reading, b.text);
   });
   for (const TableFinding& found : findings) {
-    err << said(source, placeOf(reading, found.text)) << labelOf(found.severity)
+    err << said(inputName(source), placeOf(reading, found.text)) << labelOf(found.severity)
         << visibleLine(found.text) << "\n";
   }
   if (hasErrors(findings)) {
-    err << said() << visibleLine(output) << " not written\n";
+    err << notWritten(output);
     return 1;
   }
   return writeBytes(output, built, err) ? 0 : 1;
 }
 
-bool longEnough(const std::string& path, const Bytes& bytes, std::ostream& report) {
-  if (bytes.size() >= kLanguageFileSize) return true;
-  report << said(path) << bytes.size() << " bytes, shorter than the " << kLanguageFileSize
-         << " of a language file\n";
-  return false;
+// A language.dat holds length bytes and numbers, so control bytes: an hn of
+// 0 to 13 alone has a 0 byte. Its first 7786 bytes with none but tabs and
+// line ends are text, a TOML source most likely.
+bool isText(std::span<const std::uint8_t> bytes) {
+  const auto head = bytes.first(std::min(bytes.size(), kLanguageFileSize));
+  return !head.empty() && std::none_of(head.begin(), head.end(), [](std::uint8_t byte) {
+    return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
+  });
+}
+
+// Refuses, saying why, what cannot be a language.dat: text, or a file too
+// short. A longer one is one; the editor reads its first 7786 bytes.
+bool isLanguageFile(const std::string& path, const Bytes& bytes, std::ostream& report) {
+  if (isText(bytes)) {
+    report << said(inputName(path))
+           << "error: text, not a language.dat (build makes one of a TOML source)\n";
+    return false;
+  }
+  if (bytes.size() < kLanguageFileSize) {
+    report << said(inputName(path)) << "error: " << bytes.size() << " bytes, shorter than the "
+           << kLanguageFileSize << " of a language.dat\n";
+    return false;
+  }
+  return true;
 }
 
 int dump(Args args, std::ostream& out, std::ostream& err) {
   const std::string& path = args[0];
   const auto bytes = readBytes(path, err);
-  if (!bytes || !longEnough(path, *bytes, err)) return 1;
+  if (!bytes || !isLanguageFile(path, *bytes, err)) return 1;
   if (bytes->size() > kLanguageFileSize) {
-    err << said(path) << "note: the bytes after the first " << kLanguageFileSize
+    err << said(inputName(path)) << "note: the bytes after the first " << kLanguageFileSize
         << " are not part of the tables\n";
   }
   out << languageToToml(tablesOf(*bytes));
@@ -149,13 +188,13 @@ int dump(Args args, std::ostream& out, std::ostream& err) {
 int check(Args args, std::ostream& out, std::ostream& err) {
   const std::string& path = args[0];
   const auto bytes = readBytes(path, err);
-  if (!bytes || !longEnough(path, *bytes, out)) return 1;
+  if (!bytes || !isLanguageFile(path, *bytes, out)) return 1;
   const auto findings = findingsOf(*bytes);
   for (const TableFinding& found : findings) {
-    out << said(path) << labelOf(found.severity) << visibleLine(found.text) << "\n";
+    out << said(inputName(path)) << labelOf(found.severity) << visibleLine(found.text) << "\n";
   }
   if (hasErrors(findings)) return 1;
-  out << said(path) << "OK, both tables are consistent";
+  out << said(inputName(path)) << "OK, both tables are consistent";
   if (bytes->size() > kLanguageFileSize) {
     out << " (the editor reads only the first " << kLanguageFileSize << " bytes)";
   }
@@ -181,12 +220,16 @@ constexpr LangCommand kCommands[] = {
      "code page 866 lacks, and what would make the table unfit for the saves\n"
      "(level thresholds out of order, slot file names other than save0.sav to\n"
      "save7.sav). A warning does not: hn outside 0 to 13, a text that runs out\n"
-     "of its room on the screen. Each is told at its line and column.\n"},
+     "of its room on the screen. Each is told at its line and column.\n"
+     "A SOURCE.toml of \"-\" is read from standard input; \"-o -\" writes standard\n"
+     "output, unless that is a terminal.\n"},
     {"dump", "language.dat", 1, dump, nullptr,
-     "Prints the TOML source of a language.dat, every text and byte of it.\n"},
+     "Prints the TOML source of a language.dat, every text and byte of it. Text,\n"
+     "and a file too short for both tables, are refused; \"-\" reads standard input.\n"},
     {"check", "language.dat", 1, check, nullptr,
      "Lists what build would find in a language.dat, with the same severity: the\n"
-     "errors (exit 1), lengths over capacity among them, and the warnings.\n"},
+     "errors (exit 1), lengths over capacity among them, and the warnings. Text,\n"
+     "and a file too short for both tables, are refused; \"-\" reads standard input.\n"},
 };
 
 std::string usageText() {
