@@ -209,6 +209,31 @@ SourceError numberStop(const Stop& stop) {
   return stop.at(column, "not a number");
 }
 
+// Whether the reader stopped in the name at the start of a line "name =":
+// a field's line, where the value of an array was due.
+bool atFieldLine(const Stop& stop) {
+  const std::size_t first = stop.line.find_first_not_of(U" \t");
+  if (first == std::u32string::npos || stop.place.column < static_cast<int>(first) + 1) {
+    return false;
+  }
+  std::size_t end = first;
+  const auto inName = [](char32_t ch) {
+    return (ch >= U'a' && ch <= U'z') || (ch >= U'A' && ch <= U'Z') || (ch >= U'0' && ch <= U'9') ||
+           ch == U'_' || ch == U'-';
+  };
+  while (end < stop.line.size() && inName(stop.line[end])) ++end;
+  const std::size_t equals = std::min(stop.line.find_first_not_of(U" \t", end), stop.line.size());
+  return end > first && stop.place.column <= static_cast<int>(end) + 1 &&
+         equals < stop.line.size() && stop.line[equals] == U'=';
+}
+
+SourceError notALine(const Stop& stop) {
+  if (stop.character() >= 0x80) {
+    return stop.here("a field's name is written in ASCII letters, digits, - and _");
+  }
+  return stop.here("a line holds a field (name = value), a header such as [en], or a comment (#)");
+}
+
 struct Rule {
   std::string_view scope;   // part of what the reader was reading; empty for any
   std::string_view detail;  // part of what it says; empty for any
@@ -239,13 +264,18 @@ constexpr Rule kRules[] = {
      [](const Stop& stop) {
        return stop.here("the file ends inside an array: its \"]\" is missing");
      }},
-    {"inline table", "end-of-file",
-     [](const Stop& stop) { return stop.here("the file ends inside { }: its \"}\" is missing"); }},
+    {"inline table", "dangling comma",
+     [](const Stop& stop) { return stop.here("no \",\" before the \"}\" of { ... }"); }},
+    {"inline table", "",
+     [](const Stop& stop) {
+       return stop.here("{ ... } is written on one line, as { hex = \"00 43\" }");
+     }},
     {"", "expected a comment or whitespace", moreAfterValue},
     {"", "value-terminator", moreAfterValue},
     {"integer", "", numberStop},
     {"floating-point", "", numberStop},
     {"", "bare key", [](const Stop& stop) { return stop.here("a field name is expected here"); }},
+    {"root table", "expected keys", notALine},
 };
 
 }  // namespace
@@ -278,6 +308,12 @@ SourceError syntaxError(std::string_view text, SourcePlace stoppedAt, std::strin
   if (readerSays.starts_with(kScoped) && colon != std::string_view::npos) {
     stop.scope = readerSays.substr(kScoped.size(), colon - kScoped.size());
     stop.detail = readerSays.substr(colon + 2);
+  }
+  const bool inLine =
+      stop.scope == "key-value pair" || stop.scope == "table header" || stop.scope == "root table";
+  if (!inLine && atFieldLine(stop)) {
+    const auto first = static_cast<int>(stop.line.find_first_not_of(U" \t"));
+    return stop.at(first + 1, "the array before this line has no closing \"]\"");
   }
   for (const Rule& rule : kRules) {
     if (stop.scope.find(rule.scope) != std::string_view::npos &&
