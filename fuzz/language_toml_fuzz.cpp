@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (record.size() < dm::kLanguageFileSize) record.resize(dm::kLanguageFileSize, 0);
   const dm::LanguageFile tables =
       dm::decodeLanguageFile(std::span<const std::uint8_t>(record).first<dm::kLanguageFileSize>());
-  const dm::TomlReading rebuilt = dm::languageFromToml(dm::languageToToml(tables), "dump");
-  for (const std::string& error : rebuilt.errors) std::fprintf(stderr, "%s\n", error.c_str());
+  const dm::TomlReading rebuilt = dm::languageFromToml(dm::languageToToml(tables));
+  for (const dm::SourceError& error : rebuilt.errors) {
+    std::fprintf(stderr, "%d:%d: %s\n", error.place.line, error.place.column, error.text.c_str());
+  }
   DM_FUZZ_CHECK(rebuilt.errors.empty());
   DM_FUZZ_CHECK(encodeLanguageFile(rebuilt.tables) == encodeLanguageFile(tables));
   return 0;

@@ -1,7 +1,10 @@
 #include "lang/lang_tool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include "core/rules/table_check.h"
 #include "core/text/cp866.h"
 #include "core/text/text_table.h"
+#include "core/text/utf8.h"
 #include "lang/language_toml.h"
 #include "support/fixtures.h"
 
@@ -66,6 +70,21 @@ std::string edited(std::string text, const std::string& section, const std::stri
   return text.replace(at, from.size(), to);
 }
 
+// "LINE:COLUMN" of the first `at` in text from the line of offset `from` on,
+// the column counted in characters.
+std::string placeIn(const std::string& text, std::size_t from, const std::string& at) {
+  const std::size_t lineStart = text.rfind('\n', from) + 1;
+  const std::size_t found = text.find(at, lineStart);
+  if (found == std::string::npos) {
+    ADD_FAILURE() << "no " << at;
+    return {};
+  }
+  const std::size_t start = found == 0 ? 0 : text.rfind('\n', found - 1) + 1;
+  const auto line = std::count(text.begin(), text.begin() + static_cast<long>(found), '\n') + 1;
+  const std::string before = text.substr(start, found - start);
+  return std::to_string(line) + ":" + std::to_string(utf8Length(before) + 1);
+}
+
 TEST(LangTool, BuildPutsEveryFieldAtItsOffsetInBothTables) {
   struct Case {
     const char* field;
@@ -107,10 +126,11 @@ TEST(LangTool, BuildPutsEveryFieldAtItsOffsetInBothTables) {
       {"accn", [](TextTable& t) { t.moneyFieldLabel = "c"; }, 2391, {1, 'c'}},
       {"doyou", [](TextTable& t) { t.searchByValueQuestion = "d"; }, 2472, {1, 'd'}},
       {"addmoney", [](TextTable& t) { t.moneyEntry = "M"; }, 2553, {1, 'M'}},
+      // The one name that slot 8 may have.
       {"saves[8]",
-       [](TextTable& t) { t.slotFiles[7] = "last.sav"; },
+       [](TextTable& t) { t.slotFiles[7] = "save7.sav"; },
        2634 + 70,
-       {8, 'l', 'a', 's', 't'}},
+       {9, 's', 'a', 'v', 'e', '7', '.'}},
       {"lcap[1]", [](TextTable& t) { t.levelThresholds[0] = -2; }, 2714, {0xFE, 0xFF, 0xFF, 0xFF}},
       {"lcap[13]",
        [](TextTable& t) { t.levelThresholds[12] = 0x01020304; },
@@ -158,7 +178,8 @@ TEST(LangTool, DumpOfTheShippedFileIsItsSourceAndBuildsTheSameBytes) {
 }
 
 // A file whose texts, identifiers and markers hold every byte value, and
-// whose numbers sit at their limits; its unused bytes are 0.
+// whose numbers sit at their limits; its unused bytes are 0. Its slot names
+// stay those of the slots, which build requires.
 Bytes oddFile() {
   LanguageFile tables = shipped();
   int next = 0;
@@ -168,7 +189,7 @@ Bytes oddFile() {
     table->levelThresholds[0] = -2147483647 - 1;
     table->levelThresholds[12] = 2147483647;
     for (const TableField<TextTable>& field : textTableLayout(*table)) {
-      if (field.capacity == 0) continue;
+      if (field.capacity == 0 || field.key == "saves") continue;
       for (std::string* text : std::get<std::vector<std::string*>>(field.elements)) {
         text->clear();
         for (std::size_t k = 0; k < std::min<std::size_t>(field.capacity, 9); ++k) {
@@ -217,7 +238,7 @@ TEST(LangTool, BuildRefusesABrokenSourceNamingTheField) {
        "ru.spts[1]: 40000 is outside -32768 to 32767"},
       {"wrong type", "en", "hn = 13", "hn = \"13\"", "en.hn: not an integer"},
       {"too few entries", "en", "  4, # hero 13\n", "", "en.spts: 12 entries, it needs 13"},
-      {"TOML syntax", "en", "hn = 13", "hn = = 13", "source.toml:"},
+      {"TOML syntax", "en", "hn = 13", "hn = = 13", "a value is expected"},
   };
   test::ScratchDir dir;
   const std::string source = readText(DM_LANGUAGE_TOML);
@@ -225,35 +246,173 @@ TEST(LangTool, BuildRefusesABrokenSourceNamingTheField) {
     writeText("source.toml", edited(source, c.section, c.from, c.to));
     const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(": error: " + c.expected), std::string::npos) << c.what << "\n"
+                                                                         << run.err;
     EXPECT_FALSE(std::filesystem::exists("out.dat")) << c.what;
   }
 }
 
-TEST(LangTool, BuildWarnsOfInconsistentDataButBuildsIt) {
-  test::ScratchDir dir;
-  const std::string source = readText(DM_LANGUAGE_TOML);
-  writeText("source.toml",
-            edited(edited(source, "en", "hn = 13", "hn = 14"), "en", "  10000, #", "  1, #"));
-  const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
-  EXPECT_EQ(run.status, 0);
-  // Each warning names the line of the source that holds what it is about.
-  const auto lineOf = [&](const std::string& text) {
-    const std::size_t at = source.find(text, source.find("\n[en]\n"));
-    return std::to_string(std::count(source.begin(), source.begin() + static_cast<long>(at), '\n') +
-                          1);
+// A misspelt name is one error, with the name it seems meant to be, and
+// not also the missing name.
+TEST(LangTool, BuildSuggestsTheNameAMisspeltOneWasMeantToBe) {
+  struct Case {
+    std::string section, from, to;
+    std::string at, error;
   };
-  EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + lineOf("hn = 13") + ": warning: en.hn: "),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + lineOf("  10000, #") +
-                         ": warning: en.lcap[5]: "),
-            std::string::npos)
-      << run.err;
-  EXPECT_EQ(test::readFile("out.dat").size(), kLanguageFileSize);
+  const Case cases[] = {
+      {"en", "\ntitle = ", "\ntitel = ", "titel", "en.titel: unknown field; did you mean title?"},
+      {"ru", "\nhn = ", "\nHN = ", "HN", "ru.HN: unknown field; did you mean hn?"},
+      {"ru", "\nsearchforacc = ", "\nserchforacc = ", "serchforacc",
+       "ru.serchforacc: unknown field; did you mean searchforacc?"},
+      {"en", "\nnparam = ", "\nnpraam = ", "npraam",
+       "en.npraam: unknown field; did you mean nparam?"},
+      {"en", "\n[en]\n", "\n[eng]\n", "eng", "eng: unknown table; did you mean en?"},
+      // Nothing near: no guess.
+      {"en", "\nhn = 13\n", "\nhn = 13\ncolour = 1\n", "colour", "en.colour: unknown field"},
+  };
+  test::ScratchDir dir;
+  const std::string shippedSource = readText(DM_LANGUAGE_TOML);
+  for (const Case& c : cases) {
+    const std::string source = edited(shippedSource, c.section, c.from, c.to);
+    const std::size_t edit =
+        shippedSource.find(c.from, shippedSource.find("\n[" + c.section + "]\n"));
+    writeText("source.toml", source);
+    const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
+    EXPECT_EQ(run.status, 1) << c.error;
+    EXPECT_EQ(run.err, "dunmarrow-lang: source.toml:" + placeIn(source, edit + 1, c.at) +
+                           ": error: " + c.error + "\ndunmarrow-lang: out.dat not written\n");
+  }
 }
 
-TEST(LangTool, CheckReportsEachBreachOnALineAndFails) {
+TEST(LangTool, BuildNamesThePlaceInTheSourceOfEachFinding) {
+  test::ScratchDir dir;
+  const std::string source = edited(edited(readText(DM_LANGUAGE_TOML), "en", "hn = 13", "hn = 14"),
+                                    "en", "  10000, #", "  1, #");
+  writeText("source.toml", source);
+  const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
+  EXPECT_EQ(run.status, 1);
+  const std::size_t english = source.find("\n[en]\n") + 1;
+  EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + placeIn(source, english, "14") +
+                         ": warning: en.hn: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("dunmarrow-lang: source.toml:" + placeIn(source, english, "1, #") +
+                         ": error: en.lcap[5]: "),
+            std::string::npos)
+      << run.err;
+}
+
+// A source that is no TOML is told in words of the texts, at the line and
+// column (in characters) where it goes wrong.
+TEST(LangTool, BuildSaysWhatIsWrongWithTheToml) {
+  struct Case {
+    std::string section, from, to;
+    std::string at;  // where the error is, on the line of the edit or below it
+    std::string message;
+  };
+  const Case cases[] = {
+      {"en", "for Dunmarrow\"", "for Dunmarrow", "\"Dunmarrow CE - save",
+       "the text has no closing quote"},
+      {"ru", "редактор", "ред\xcfактор", "\xcf",
+       "the byte \\xcf is not UTF-8: the source must be saved in UTF-8"},
+      {"ru", "\n[en]\n", "\n", "hn = 13",
+       "hn is set twice in [ru]: is the header [en] missing above it?"},
+      {"ru", "\n[en]\n", "\n[ru]\n", "[ru]", "the table [ru] is given twice"},
+      {"en", "\n[en]\n", "\n[en\n", "[en", "the table header has no closing \"]\""},
+      {"en", "title = \"Dunmarrow CE", "title = \"C:\\Dunmarrow CE", "\\D",
+       "\\D is no escape: write a backslash as \\\\"},
+      {"ru", "title = \"Dunmarrow CE - редактор", "title = \"Dunmarrow CE - ре\\u12дактор", "\\u12",
+       "an escape \\u takes 4 hex digits of a character, \\U 8"},
+      {"en", "title = \"Dunmarrow CE - save game editor for Dunmarrow\"",
+       "title = \u201cDunmarrow\u201d", "\u201c",
+       "a text is written in straight quotes (\"), not \u201c"},
+      {"en", "title = \"Dunmarrow CE - save game editor for Dunmarrow\"", "title = Dunmarrow",
+       "Dunmarrow", "a text needs quotes around it: \"...\""},
+      {"ru", "title = \"Dunmarrow CE - редактор", "title = \"Dunmarrow \"CE\" - редактор", "CE\"",
+       "more after the text's closing quote: a quote inside a text is written \\\""},
+      {"ru", "hn = 13", "hn = 13 heroes", "heroes",
+       "more after the value: a line holds one field, and a comment begins with #"},
+      {"en", "  5, # hero 1\n", "  5 # hero 1\n", "4,",
+       "\",\" or \"]\" expected between the entries of the array"},
+      {"en", "  4, # hero 13\n]\n", "  4, # hero 13\n", "name = [",
+       "the array before this line has no closing \"]\""},
+      {"en", "  4, # hero 13\n]\n", "  4 # hero 13\n", "name = [",
+       "the array before this line has no closing \"]\""},
+      {"ru", "hn = 13", "чис = 13", "чис",
+       "a field's name is written in ASCII letters, digits, - and _"},
+      {"ru", "hn = 13", "= 13", "= 13",
+       "a line holds a field (name = value), a header such as [en], or a comment (#)"},
+      {"ru", "\"00 43 48 52 00\" }", "\"00 43 48 52 00\" ", "#",
+       "{ ... } is written on one line, as { hex = \"00 43\" }"},
+      {"ru", "\"00 43 48 52 00\" }", "\"00 43 48 52 00\", }", "}",
+       "no \",\" before the \"}\" of { ... }"},
+      {"en", "hn = 13", "hn 13", "13", "\"=\" is missing between the name and the value"},
+      {"en", "hn = 13", "hn = ", "\n", "the value is missing"},
+      {"en", "hn = 13", "hn = 013", "013", "a number does not begin with 0"},
+      {"en", "hn = 13", "hn = 99999999999999999999", "999", "the number is too large"},
+      {"en", "title = \"Dunmarrow CE", "title = \"Dunmarrow\x01 CE", "\x01",
+       "a control character in a text: write it as \\u0001"},
+  };
+  test::ScratchDir dir;
+  const std::string shippedSource = readText(DM_LANGUAGE_TOML);
+  for (const Case& c : cases) {
+    const std::string source = edited(shippedSource, c.section, c.from, c.to);
+    // The text before the edit is the same in both.
+    const std::size_t edit =
+        shippedSource.find(c.from, shippedSource.find("\n[" + c.section + "]\n"));
+    writeText("source.toml", source);
+    const ToolRun run = lang({"build", "source.toml", "-o", "out.dat"});
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.err, "dunmarrow-lang: source.toml:" + placeIn(source, edit, c.at) +
+                           ": error: " + c.message + "\ndunmarrow-lang: out.dat not written\n");
+    EXPECT_FALSE(std::filesystem::exists("out.dat")) << c.message;
+  }
+}
+
+// build finds in a source what check finds in the file built of it, each
+// finding with one severity: an error stops the build and fails the check,
+// a warning does neither.
+TEST(LangTool, BuildAndCheckGiveEachFindingTheSameSeverity) {
+  struct Case {
+    std::function<void(TextTable&)> change;
+    bool error;
+    std::string finding;
+  };
+  const Case cases[] = {
+      {[](TextTable& t) { t.levelThresholds[4] = 1; }, true, "en.lcap[5]: 1 does not ascend"},
+      {[](TextTable& t) { t.levelThresholds[12] = t.levelThresholds[11]; }, true, "en.lcap[13]: "},
+      {[](TextTable& t) { t.slotFiles[2] = "save9.sav"; }, true,
+       "en.saves[3]: \"save9.sav\" is not \"save2.sav\""},
+      {[](TextTable& t) { t.heroCount = 14; }, false,
+       "en.hn: 14 is outside 0 to 13; the hero menu lists 13 heroes"},
+      {[](TextTable& t) { t.heroCount = -1; }, false, "en.hn: -1 is outside 0 to 13"},
+      {[](TextTable& t) { t.pressAKey = std::string(23, 'k'); }, false,
+       "en.plssel: 23 characters, 22 fit"},
+  };
+  test::ScratchDir dir;
+  for (const Case& c : cases) {
+    LanguageFile tables = shipped();
+    c.change(tables.english);
+    const std::string label = c.error ? "error: " : "warning: ";
+    std::filesystem::remove("out.dat");
+
+    writeText("source.toml", languageToToml(tables));
+    const ToolRun build = lang({"build", "source.toml", "-o", "out.dat"});
+    EXPECT_EQ(build.status, c.error ? 1 : 0) << c.finding << "\n" << build.err;
+    EXPECT_NE(build.err.find(": " + label + c.finding), std::string::npos) << build.err;
+    EXPECT_EQ(std::filesystem::exists("out.dat"), !c.error) << c.finding;
+    EXPECT_EQ(build.err.find(c.error ? "warning: " : "error: "), std::string::npos) << build.err;
+
+    test::writeFile("file.dat", encodeLanguageFile(tables));
+    const ToolRun check = lang({"check", "file.dat"});
+    EXPECT_EQ(check.status, c.error ? 1 : 0) << c.finding << "\n" << check.out;
+    EXPECT_NE(check.out.find("dunmarrow-lang: file.dat: " + label + c.finding), std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find(": OK") == std::string::npos, c.error) << check.out;
+  }
+}
+
+TEST(LangTool, CheckReportsEachFindingOnALine) {
   test::ScratchDir dir;
   Bytes bytes = test::readFile(DM_LANGUAGE_DAT);
   bytes[0] = 14;                          // ru.hn
@@ -272,10 +431,11 @@ TEST(LangTool, CheckReportsEachBreachOnALineAndFails) {
   for (std::string line; std::getline(out, line);) {
     EXPECT_TRUE(line.starts_with(prefix)) << line;
     line.erase(0, prefix.size());
-    lines.push_back(line.substr(0, line.find(':')));
+    lines.push_back(line.substr(0, line.find(':', line.find(':') + 1)));
   }
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"en.lcap[5]", "en.name[5]", "ru.hn", "ru.saves[8]"}))
+  EXPECT_EQ(lines, (std::vector<std::string>{"error: en.lcap[5]", "error: en.name[5]",
+                                             "error: ru.saves[8]", "warning: ru.hn"}))
       << run.out;
 }
 
@@ -286,14 +446,124 @@ TEST(LangTool, CheckOfTheShippedFileIsClean) {
   EXPECT_NE(run.out.find(": OK"), std::string::npos) << run.out;
 }
 
-TEST(LangTool, CheckAndDumpRefuseAShortFile) {
+// What cannot be a language.dat is refused, saying why; a longer file is one,
+// as the editor reads its first 7786 bytes.
+TEST(LangTool, CheckAndDumpRefuseWhatIsNoLanguageFile) {
+  const Bytes table = test::readFile(DM_LANGUAGE_DAT);
+  const std::string source = readText(DM_LANGUAGE_TOML);
+  std::string cp1251;  // "hn = 13" and "Привет" in code page 1251, with CR LF
+  while (cp1251.size() <= kLanguageFileSize) cp1251 += "hn = 13\r\n# \xcf\xf0\xe8\xe2\xe5\xf2\r\n";
+  const std::string text = "text, not a language.dat (build makes one of a TOML source)";
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::string error;  // empty for a language.dat
+  };
+  const Case cases[] = {
+      {"the TOML source", Bytes(source.begin(), source.end()), text},
+      {"a text in code page 1251", Bytes(cp1251.begin(), cp1251.end()), text},
+      {"a short text", Bytes{'h', 'n', ' ', '=', ' ', '1', '3', '\n'}, text},
+      {"one byte short", Bytes(table.begin(), table.end() - 1),
+       "7785 bytes, shorter than the 7786 of a language.dat"},
+      {"empty", Bytes{}, "0 bytes, shorter than the 7786 of a language.dat"},
+      {"the shipped file", table, ""},
+      {"7786 zero bytes", Bytes(kLanguageFileSize, 0), ""},
+      {"the shipped file with text behind it",
+       [&] {
+         Bytes longer = table;
+         longer.insert(longer.end(), source.begin(), source.end());
+         return longer;
+       }(),
+       ""},
+  };
   test::ScratchDir dir;
-  Bytes bytes = test::readFile(DM_LANGUAGE_DAT);
-  bytes.pop_back();
-  test::writeFile("short.dat", bytes);
-  EXPECT_EQ(lang({"check", "short.dat"}).status, 1);
-  EXPECT_EQ(lang({"dump", "short.dat"}).status, 1);
+  for (const Case& c : cases) {
+    test::writeFile("file.dat", c.bytes);
+    const ToolRun dump = lang({"dump", "file.dat"});
+    const ToolRun check = lang({"check", "file.dat"});
+    if (c.error.empty()) {
+      EXPECT_EQ(dump.status, 0) << c.what << "\n" << dump.err;
+      EXPECT_TRUE(dump.out.starts_with("# The text tables")) << c.what;
+      EXPECT_EQ(check.out.find(" bytes, shorter"), std::string::npos) << c.what;
+      EXPECT_EQ(check.out.find("text, not"), std::string::npos) << c.what;
+    } else {
+      const std::string said = "dunmarrow-lang: file.dat: error: " + c.error + "\n";
+      EXPECT_EQ(dump.status, 1) << c.what;
+      EXPECT_EQ(dump.out, "") << c.what;
+      EXPECT_EQ(dump.err, said) << c.what;
+      EXPECT_EQ(check.status, 1) << c.what;
+      EXPECT_EQ(check.out, said) << c.what;
+    }
+  }
+  EXPECT_EQ(lang({"check", DM_LANGUAGE_DAT}).status, 0);
   EXPECT_EQ(lang({"dump", "missing.dat"}).status, 1);
+}
+
+// Runs the program with the arguments and the redirections of a shell, its
+// standard output to `out`.
+ToolRun program(const std::string& args, const std::string& out = "program.out") {
+  std::filesystem::remove("program.out");
+  const int raw =
+      std::system((std::string(DM_LANG_TOOL) + " " + args + " >" + out + " 2>program.err").c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText("program.out"), readText("program.err")};
+}
+
+// "-" is standard input, and standard output after -o; never a file named so.
+TEST(LangTool, ADashIsStandardInputOrOutput) {
+  test::ScratchDir dir;
+  const std::string table = readText(DM_LANGUAGE_DAT);
+  const std::string source = std::string(DM_LANGUAGE_TOML);
+
+  ToolRun run = program("build " + source + " -o -");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out == table) << run.out.size() << " bytes";
+  EXPECT_EQ(run.err, "");
+  run = program("build -o - - <" + source);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out == table) << run.out.size() << " bytes";
+  EXPECT_FALSE(std::filesystem::exists("-"));
+
+  writeText("broken.toml", edited(readText(source), "en", "hn = 13", "hn = 14 x"));
+  run = program("build broken.toml -o -");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("\ndunmarrow-lang: nothing written to standard output\n"),
+            std::string::npos)
+      << run.err;
+
+  run = program("check - <" + std::string(DM_LANGUAGE_DAT));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "dunmarrow-lang: standard input: OK, both tables are consistent\n");
+  run = program("dump - <" + source);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "dunmarrow-lang: standard input: error: text, not a language.dat (build "
+            "makes one of a TOML source)\n");
+
+  // Output that cannot be written is a failure.
+  run = program("build " + source + " -o -", "/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "dunmarrow-lang: cannot write standard output: No space left on device\n");
+}
+
+// The bytes of language.dat, control bytes, never reach a terminal.
+TEST(LangTool, BuildWritesNoBytesToATerminal) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const std::string screen = ::ptsname(terminal);
+  test::ScratchDir dir;
+  const ToolRun run = program(std::string("build ") + DM_LANGUAGE_TOML + " -o -", screen);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "dunmarrow-lang: error: language.dat is not written to a terminal; redirect standard "
+            "output, or name a file with -o\n");
+  // Nothing came to the terminal.
+  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+  char byte = 0;
+  EXPECT_LT(::read(terminal, &byte, 1), 1);
+  ::close(terminal);
 }
 
 TEST(LangTool, UsageErrorsExitWithTwo) {

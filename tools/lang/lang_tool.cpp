@@ -1,7 +1,10 @@
 #include "lang/lang_tool.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -23,12 +26,23 @@ using Args = std::span<const std::string>;
 
 constexpr std::string_view kProgram = "dunmarrow-lang";
 
-// "dunmarrow-lang: " and, where a place is known, "FILE: " or "FILE:LINE: ".
-std::string said(const std::string& file = {}, int line = 0) {
+// "dunmarrow-lang: " and, where a place is known, "FILE: ", "FILE:LINE: " or
+// "FILE:LINE:COLUMN: ".
+std::string said(const std::string& file = {}, SourcePlace place = {}) {
   std::string prefix = std::string(kProgram) + ": ";
-  if (!file.empty())
-    prefix += visibleLine(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
-  return prefix;
+  if (file.empty()) return prefix;
+  prefix += visibleLine(file);
+  if (place.line > 0) prefix += ":" + std::to_string(place.line);
+  if (place.line > 0 && place.column > 0) prefix += ":" + std::to_string(place.column);
+  return prefix + ": ";
+}
+
+// "-" stands for standard input, and for standard output after -o.
+constexpr std::string_view kStandardStream = "-";
+
+// How the messages name an input.
+std::string inputName(const std::string& path) {
+  return path == kStandardStream ? "standard input" : path;
 }
 
 std::optional<Bytes> readBytes(const std::string& path, std::ostream& err) {
@@ -50,34 +64,49 @@ bool writeBytes(const std::string& path, const Bytes& bytes, std::ostream& err) 
   }
 }
 
-// The tables of a file that longEnough has passed.
+std::string notWritten(const std::string& output) {
+  if (output == kStandardStream) return said() + "nothing written to standard output\n";
+  return said() + visibleLine(output) + " not written\n";
+}
+
+// The tables of a file that isLanguageFile has passed.
 LanguageFile tablesOf(const Bytes& bytes) {
   return decodeLanguageFile(
       std::span<const std::uint8_t, kLanguageFileSize>(bytes.data(), kLanguageFileSize));
 }
 
-// The breaches and room warnings of every table, each with the table's code
-// before it ("en.hn: ...").
-std::vector<std::string> warningsOf(const LanguageFile& tables) {
-  std::vector<std::string> warnings;
+// What checkTable finds in both tables, each line with the table's code
+// before it ("en.hn: ..."). build checks the bytes it would write with it,
+// check the file's: one finding is of one severity in both.
+std::vector<TableFinding> findingsOf(std::span<const std::uint8_t> bytes) {
+  const auto all = bytes.first<kLanguageFileSize>();
+  std::vector<TableFinding> findings;
   for (const Language* language : languagesInFileOrder()) {
-    const TextTable& table = tableOf(tables, *language);
-    for (auto found : {tableBreaches(table, language->code), roomWarnings(table, language->code)}) {
-      warnings.insert(warnings.end(), found.begin(), found.end());
-    }
+    auto found = checkTable(tableBytes(all, *language), language->code);
+    std::move(found.begin(), found.end(), std::back_inserter(findings));
   }
-  return warnings;
+  return findings;
 }
 
-// The source's line of what a warning names ("en.lcap[5]: ..."), 0 if none.
-int lineOf(const TomlReading& reading, const std::string& warning) {
-  const std::string named = warning.substr(0, warning.find(':'));
+bool hasErrors(const std::vector<TableFinding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const TableFinding& found) { return found.severity == Severity::kError; });
+}
+
+std::string_view labelOf(Severity severity) {
+  return severity == Severity::kError ? "error: " : "warning: ";
+}
+
+// Where in the source what a finding names stands ("en.lcap[5]: ..."); none
+// if nowhere.
+SourcePlace placeOf(const TomlReading& reading, const std::string& finding) {
+  const std::string named = finding.substr(0, finding.find(':'));
   // A field of several elements may be named without its element.
   for (const std::string& name : {named, named + "[1]"}) {
-    const auto found = reading.lines.find(name);
-    if (found != reading.lines.end()) return found->second;
+    const auto found = reading.places.find(name);
+    if (found != reading.places.end()) return found->second;
   }
-  return 0;
+  return {};
 }
 
 // "-o language.dat" before or after the source.
@@ -86,35 +115,70 @@ bool hasOutput(Args args) { return args[0] == "-o" || args[1] == "-o"; }
 int build(Args args, std::ostream&, std::ostream& err) {
   const std::string& source = args[0] == "-o" ? args[2] : args[0];
   const std::string& output = args[0] == "-o" ? args[1] : args[2];
-  const auto bytes = readBytes(source, err);
-  if (!bytes) return 1;
-  const TomlReading reading = languageFromToml(std::string(bytes->begin(), bytes->end()), source);
-  if (!reading.errors.empty()) {
-    for (const std::string& error : reading.errors) err << said() << visibleLine(error) << "\n";
-    err << said() << visibleLine(output) << " not written\n";
+  if (output == kStandardStream && ::isatty(STDOUT_FILENO) == 1) {
+    err << said() << "error: language.dat is not written to a terminal; redirect standard "
+        << "output, or name a file with -o\n";
     return 1;
   }
-  // The editor runs with an inconsistent table too, so these do not stop
-  // the build; check reports them as well.
-  for (const std::string& warning : warningsOf(reading.tables)) {
-    err << said(source, lineOf(reading, warning)) << "warning: " << visibleLine(warning) << "\n";
+  const auto bytes = readBytes(source, err);
+  if (!bytes) return 1;
+  const TomlReading reading = languageFromToml(std::string(bytes->begin(), bytes->end()));
+  if (!reading.errors.empty()) {
+    for (const SourceError& error : reading.errors) {
+      err << said(inputName(source), error.place) << "error: " << visibleLine(error.text) << "\n";
+    }
+    err << notWritten(output);
+    return 1;
   }
-  return writeBytes(output, encodeLanguageFile(reading.tables), err) ? 0 : 1;
+  const Bytes built = encodeLanguageFile(reading.tables);
+  auto findings = findingsOf(built);
+  // In the order of the source, as its errors.
+  std::stable_sort(findings.begin(), findings.end(), [&](const auto& a, const auto& b) {
+    return placeOf(reading, a.text) < placeOf(reading, b.text);
+  });
+  for (const TableFinding& found : findings) {
+    err << said(inputName(source), placeOf(reading, found.text)) << labelOf(found.severity)
+        << visibleLine(found.text) << "\n";
+  }
+  if (hasErrors(findings)) {
+    err << notWritten(output);
+    return 1;
+  }
+  return writeBytes(output, built, err) ? 0 : 1;
 }
 
-bool longEnough(const std::string& path, const Bytes& bytes, std::ostream& report) {
-  if (bytes.size() >= kLanguageFileSize) return true;
-  report << said(path) << bytes.size() << " bytes, shorter than the " << kLanguageFileSize
-         << " of a language file\n";
-  return false;
+// A language.dat holds length bytes and numbers, so control bytes: an hn of
+// 0 to 13 alone has a 0 byte. Its first 7786 bytes with none but tabs and
+// line ends are text, a TOML source most likely.
+bool isText(std::span<const std::uint8_t> bytes) {
+  const auto head = bytes.first(std::min(bytes.size(), kLanguageFileSize));
+  return !head.empty() && std::none_of(head.begin(), head.end(), [](std::uint8_t byte) {
+    return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
+  });
+}
+
+// Refuses, saying why, what cannot be a language.dat: text, or a file too
+// short. A longer one is one; the editor reads its first 7786 bytes.
+bool isLanguageFile(const std::string& path, const Bytes& bytes, std::ostream& report) {
+  if (isText(bytes)) {
+    report << said(inputName(path))
+           << "error: text, not a language.dat (build makes one of a TOML source)\n";
+    return false;
+  }
+  if (bytes.size() < kLanguageFileSize) {
+    report << said(inputName(path)) << "error: " << bytes.size() << " bytes, shorter than the "
+           << kLanguageFileSize << " of a language.dat\n";
+    return false;
+  }
+  return true;
 }
 
 int dump(Args args, std::ostream& out, std::ostream& err) {
   const std::string& path = args[0];
   const auto bytes = readBytes(path, err);
-  if (!bytes || !longEnough(path, *bytes, err)) return 1;
+  if (!bytes || !isLanguageFile(path, *bytes, err)) return 1;
   if (bytes->size() > kLanguageFileSize) {
-    err << said(path) << "note: the bytes after the first " << kLanguageFileSize
+    err << said(inputName(path)) << "note: the bytes after the first " << kLanguageFileSize
         << " are not part of the tables\n";
   }
   out << languageToToml(tablesOf(*bytes));
@@ -124,22 +188,13 @@ int dump(Args args, std::ostream& out, std::ostream& err) {
 int check(Args args, std::ostream& out, std::ostream& err) {
   const std::string& path = args[0];
   const auto bytes = readBytes(path, err);
-  if (!bytes || !longEnough(path, *bytes, out)) return 1;
-  const std::span<const std::uint8_t, kLanguageFileSize> all(bytes->data(), kLanguageFileSize);
-  std::vector<std::string> breaches;
-  for (const Language* language : languagesInFileOrder()) {
-    const auto found = rawTableBreaches(tableBytes(all, *language), language->code);
-    breaches.insert(breaches.end(), found.begin(), found.end());
+  if (!bytes || !isLanguageFile(path, *bytes, out)) return 1;
+  const auto findings = findingsOf(*bytes);
+  for (const TableFinding& found : findings) {
+    out << said(inputName(path)) << labelOf(found.severity) << visibleLine(found.text) << "\n";
   }
-  for (const std::string& breach : breaches) out << said(path) << visibleLine(breach) << "\n";
-  if (!breaches.empty()) return 1;
-  const LanguageFile tables = tablesOf(*bytes);
-  for (const Language* language : languagesInFileOrder()) {
-    for (const std::string& warning : roomWarnings(tableOf(tables, *language), language->code)) {
-      out << said(path) << "warning: " << visibleLine(warning) << "\n";
-    }
-  }
-  out << said(path) << "OK, both tables are consistent";
+  if (hasErrors(findings)) return 1;
+  out << said(inputName(path)) << "OK, both tables are consistent";
   if (bytes->size() > kLanguageFileSize) {
     out << " (the editor reads only the first " << kLanguageFileSize << " bytes)";
   }
@@ -159,16 +214,22 @@ struct LangCommand {
 
 constexpr LangCommand kCommands[] = {
     {"build", "SOURCE.toml -o language.dat", 3, build, hasOutput,
-     "Builds language.dat from its TOML source. A source that cannot be built\n"
-     "(a field missing, unknown, of the wrong type, over its capacity, a character\n"
-     "that code page 866 lacks) is refused and nothing is written; what the\n"
-     "editor does not need to run (breaches of the table rules, texts that run\n"
-     "out of their room on the screen) is warned of, with the source's line.\n"},
+     "Builds language.dat from its TOML source, which must be UTF-8. An error\n"
+     "stops the build and nothing is written: TOML that cannot be read, a field\n"
+     "missing, unknown, of the wrong type, over its capacity, a character that\n"
+     "code page 866 lacks, and what would make the table unfit for the saves\n"
+     "(level thresholds out of order, slot file names other than save0.sav to\n"
+     "save7.sav). A warning does not: hn outside 0 to 13, a text that runs out\n"
+     "of its room on the screen. Each is told at its line and column.\n"
+     "A SOURCE.toml of \"-\" is read from standard input; \"-o -\" writes standard\n"
+     "output, unless that is a terminal.\n"},
     {"dump", "language.dat", 1, dump, nullptr,
-     "Prints the TOML source of a language.dat, every text and byte of it.\n"},
+     "Prints the TOML source of a language.dat, every text and byte of it. Text,\n"
+     "and a file too short for both tables, are refused; \"-\" reads standard input.\n"},
     {"check", "language.dat", 1, check, nullptr,
-     "Lists every breach of the table rules in a language.dat (exit 1), and warns\n"
-     "of texts that run out of their room on the screen.\n"},
+     "Lists what build would find in a language.dat, with the same severity: the\n"
+     "errors (exit 1), lengths over capacity among them, and the warnings. Text,\n"
+     "and a file too short for both tables, are refused; \"-\" reads standard input.\n"},
 };
 
 std::string usageText() {

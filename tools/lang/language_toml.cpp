@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <set>
+#include <span>
 #include <type_traits>
 
 #include "core/rules/hero_fields.h"
@@ -16,6 +16,7 @@
 #include "core/text/cp866.h"
 #include "core/text/languages.h"
 #include "core/text/utf8.h"
+#include "lang/nearest_name.h"
 
 namespace dm {
 namespace {
@@ -309,35 +310,54 @@ std::optional<std::string> parseHex(std::string_view text) {
   return bytes;
 }
 
+SourcePlace placeOf(const toml::source_region& region) {
+  return {static_cast<int>(region.begin.line), static_cast<int>(region.begin.column)};
+}
+
 class Reader {
  public:
-  Reader(std::string_view source, TomlReading& reading)
-      : source_(source), errors_(reading.errors), lines_(reading.lines) {}
+  explicit Reader(TomlReading& reading) : errors_(reading.errors), places_(reading.places) {}
 
   void fail(const toml::node& at, const std::string& where, const std::string& message) {
-    std::string line(source_);
-    if (at.source().begin.line > 0) line += ":" + std::to_string(at.source().begin.line);
-    errors_.push_back(line + ": " + where + ": " + message);
+    errors_.push_back({placeOf(at.source()), where + ": " + message});
   }
 
   void readTable(const toml::table& toml, std::string_view prefix, TextTable& table) {
-    const auto fields = textTableLayout(table);
-    std::set<std::string_view> known;
-    for (const WrittenField& field : fields) {
-      known.insert(field.key);
+    std::vector<std::string_view> names;
+    std::vector<std::string_view> missing;
+    for (const WrittenField& field : textTableLayout(table)) {
+      names.push_back(field.key);
       const toml::node* node = toml.get(field.key);
-      const std::string where = tableElementName(prefix, field.key);
       if (node == nullptr) {
-        fail(toml, where, "missing");
+        missing.push_back(field.key);
       } else {
         readField(*node, field, prefix);
       }
     }
-    for (const auto& [key, value] : toml) {
-      if (!known.contains(key.str())) {
-        fail(value, tableElementName(prefix, key.str()), "unknown field");
-      }
+    for (const std::string_view meant : unknownKeys(toml, names, prefix, "field")) {
+      std::erase(missing, meant);
     }
+    for (const std::string_view key : missing) fail(toml, tableElementName(prefix, key), "missing");
+  }
+
+  // One error for each key of toml that is none of names, with the name it
+  // seems meant to be; returns those names.
+  std::vector<std::string_view> unknownKeys(const toml::table& toml,
+                                            std::span<const std::string_view> names,
+                                            std::string_view prefix, std::string_view what) {
+    std::vector<std::string_view> meant;
+    for (const auto& [key, value] : toml) {
+      if (std::find(names.begin(), names.end(), key.str()) != names.end()) continue;
+      std::string text =
+          (prefix.empty() ? std::string(key.str()) : tableElementName(prefix, key.str())) +
+          ": unknown " + std::string(what);
+      if (const auto nearest = nearestName(key.str(), names)) {
+        text += "; did you mean " + std::string(*nearest) + "?";
+        meant.push_back(*nearest);
+      }
+      errors_.push_back({placeOf(key.source()), std::move(text)});
+    }
+    return meant;
   }
 
  private:
@@ -369,7 +389,7 @@ class Reader {
   template <class T>
   void readElement(const toml::node& node, const WrittenField& field, const std::string& where,
                    T& value) {
-    if (node.source().begin.line > 0) lines_[where] = static_cast<int>(node.source().begin.line);
+    places_[where] = placeOf(node.source());
     if constexpr (std::is_same_v<T, std::string>) {
       std::optional<std::string> bytes =
           isRaw(field.key) ? readRaw(node, where) : readText(node, where);
@@ -433,9 +453,8 @@ class Reader {
     return bytes;
   }
 
-  std::string_view source_;
-  std::vector<std::string>& errors_;
-  std::map<std::string, int>& lines_;
+  std::vector<SourceError>& errors_;
+  std::map<std::string, SourcePlace>& places_;
 };
 
 }  // namespace
@@ -448,32 +467,41 @@ std::string languageToToml(const LanguageFile& file) {
   return out;
 }
 
-TomlReading languageFromToml(std::string_view text, std::string_view sourceName) {
+TomlReading languageFromToml(std::string_view text) {
   TomlReading reading;
-  toml::table root;
-  try {
-    root = toml::parse(text, std::string(sourceName));
-  } catch (const toml::parse_error& error) {
-    reading.errors.push_back(std::string(sourceName) + ":" +
-                             std::to_string(error.source().begin.line) + ": " +
-                             std::string(error.description()));
+  // toml++ reads past a byte order mark and counts no column for it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (auto notUtf8 = firstNonUtf8(text)) {
+    reading.errors.push_back(std::move(*notUtf8));
     return reading;
   }
-  Reader reader(sourceName, reading);
+  toml::table root;
+  try {
+    root = toml::parse(text);
+  } catch (const toml::parse_error& error) {
+    reading.errors.push_back(syntaxError(text, placeOf(error.source()), error.description()));
+    return reading;
+  }
+  Reader reader(reading);
+  std::vector<std::string_view> codes;
+  for (const Language* language : languagesInFileOrder()) codes.push_back(language->code);
+  const auto meant = reader.unknownKeys(root, codes, {}, "table");
   for (const Language* language : languagesInFileOrder()) {
     const std::string key(language->code);
     const toml::node* node = root.get(key);
-    if (node == nullptr || !node->is_table()) {
-      reader.fail(node != nullptr ? *node : root, key, node ? "not a table" : "missing");
+    if (node == nullptr) {
+      if (std::find(meant.begin(), meant.end(), key) == meant.end()) {
+        reader.fail(root, key, "missing");
+      }
+    } else if (!node->is_table()) {
+      reader.fail(*node, key, "not a table");
     } else {
       reader.readTable(*node->as_table(), key, tableOf(reading.tables, *language));
     }
   }
-  for (const auto& [key, value] : root) {
-    if (languageOfCode(key.str()) == nullptr) {
-      reader.fail(value, std::string(key.str()), "unknown table");
-    }
-  }
+  std::stable_sort(reading.errors.begin(), reading.errors.end(),
+                   [](const SourceError& a, const SourceError& b) { return a.place < b.place; });
   return reading;
 }
 

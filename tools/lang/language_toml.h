@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/text/language_file.h"
+#include "lang/toml_syntax.h"
 
 namespace dm {
 
@@ -18,16 +19,17 @@ std::string languageToToml(const LanguageFile& file);
 
 struct TomlReading {
   LanguageFile tables;
-  // One line per field that cannot be built (missing, unknown, wrong type,
-  // out of range, over capacity, a character code page 866 lacks), each
-  // naming the field; empty when the source builds.
-  std::vector<std::string> errors;
-  // The line of the source each element stands on, by the name the checks
-  // give it ("en.lcap[5]", "en.hn").
-  std::map<std::string, int> lines;
+  // What keeps the source from building, in the order of the source: TOML
+  // that cannot be read, or a field missing, unknown, of the wrong type, out
+  // of range, over capacity, with a character code page 866 lacks, each
+  // naming the field ("en.hn: not an integer"); empty when the source builds.
+  std::vector<SourceError> errors;
+  // Where each element stands in the source, by the name the checks give it
+  // ("en.lcap[5]", "en.hn").
+  std::map<std::string, SourcePlace> places;
 };
 
-// Reads the TOML source; sourceName prefixes the error lines.
-TomlReading languageFromToml(std::string_view text, std::string_view sourceName);
+// Reads the TOML source.
+TomlReading languageFromToml(std::string_view text);
 
 }  // namespace dm

@@ -106,7 +106,8 @@ class FileSystem {
   // A file of any kind (a pipe or a terminal too), or standard input for
   // "-", to read from its start.
   virtual std::unique_ptr<InputStream> openToRead(const std::string& path) = 0;
-  // Creates the file, or replaces all it holds, with bytes.
+  // Creates the file, or replaces all it holds, with bytes; for "-" writes
+  // them to standard output, which stays open.
   virtual void writeWhole(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
 };
 

@@ -245,6 +245,7 @@ class PosixFileSystem final : public FileSystem {
     if (fd < 0) throw systemFileError(path, "open", errno);
     return fd;
   }
+  void writeAll(int fd, const std::string& name, std::span<const std::uint8_t> bytes) const;
 
   Retry beforeRetry_;
 };
@@ -344,16 +345,24 @@ std::unique_ptr<InputStream> PosixFileSystem::openToRead(const std::string& path
                                       beforeRetry_);
 }
 
-void PosixFileSystem::writeWhole(const std::string& path, std::span<const std::uint8_t> bytes) {
-  Descriptor file(openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+void PosixFileSystem::writeAll(int fd, const std::string& name,
+                               std::span<const std::uint8_t> bytes) const {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = retryingAfterSignals(beforeRetry_, [&] {
-      return ::write(file.get(), bytes.data() + done, bytes.size() - done);
-    });
-    if (put <= 0) throw systemFileError(path, "write", put < 0 ? errno : EIO);
+    const ssize_t put = retryingAfterSignals(
+        beforeRetry_, [&] { return ::write(fd, bytes.data() + done, bytes.size() - done); });
+    if (put <= 0) throw systemFileError(name, "write", put < 0 ? errno : EIO);
     done += static_cast<std::size_t>(put);
   }
+}
+
+void PosixFileSystem::writeWhole(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (path == "-") {
+    writeAll(STDOUT_FILENO, "standard output", bytes);
+    return;
+  }
+  Descriptor file(openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  writeAll(file.get(), path, bytes);
   if (!file.close()) throw systemFileError(path, "write", errno);
 }
 

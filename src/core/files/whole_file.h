@@ -20,7 +20,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path);
 // standard input for "-", to its end. More than limit bytes is refused
 // (FileError).
 std::vector<std::uint8_t> readInput(FileSystem& files, const std::string& path, std::size_t limit);
-// Creates or replaces the file; throws FileError naming it.
+// Creates or replaces the file, or writes standard output for "-"; throws
+// FileError naming it.
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace dm

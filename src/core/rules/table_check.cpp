@@ -58,10 +58,6 @@ std::vector<std::string> rawTableBreaches(std::span<const std::uint8_t, kTextTab
 
 std::vector<std::string> tableBreaches(const TextTable& table, std::string_view prefix) {
   std::vector<std::string> breaches;
-  if (table.heroCount < 0 || table.heroCount > kHeroes) {
-    breaches.push_back(
-        joined({prefix, ".hn: ", std::to_string(table.heroCount), " is outside 0 to 13"}));
-  }
   const auto& thresholds = table.levelThresholds;
   for (std::size_t k = 1; k < thresholds.size(); ++k) {
     if (thresholds[k] <= thresholds[k - 1]) {
@@ -202,6 +198,25 @@ std::vector<std::string> roomWarnings(const TextTable& table, std::string_view p
     }
   });
   return warnings;
+}
+
+std::vector<TableFinding> checkTable(std::span<const std::uint8_t, kTextTableSize> bytes,
+                                     std::string_view prefix) {
+  std::vector<TableFinding> findings;
+  for (std::string& breach : rawTableBreaches(bytes, prefix)) {
+    findings.push_back({Severity::kError, std::move(breach)});
+  }
+  const TextTable table = decodeTextTable(bytes);
+  if (table.heroCount != listedHeroCount(table)) {
+    findings.push_back(
+        {Severity::kWarning, joined({prefix, ".hn: ", std::to_string(table.heroCount),
+                                     " is outside 0 to 13; the hero menu lists ",
+                                     std::to_string(listedHeroCount(table)), " heroes"})});
+  }
+  for (std::string& warning : roomWarnings(table, prefix)) {
+    findings.push_back({Severity::kWarning, std::move(warning)});
+  }
+  return findings;
 }
 
 }  // namespace dm
