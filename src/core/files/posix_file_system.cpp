@@ -12,6 +12,7 @@
 #include "core/files/file_error.h"
 #include "core/files/file_paths.h"
 #include "core/files/file_system.h"
+#include "core/files/posix_read_ahead.h"
 #include "core/files/system_calls.h"
 
 namespace dm {
@@ -76,6 +77,10 @@ class PosixFile final : public OpenFile {
       if (put <= 0) throw systemFileError(path_, "write", put < 0 ? errno : EIO);
       done += static_cast<std::size_t>(put);
     }
+  }
+
+  std::unique_ptr<ScanReader> scanReader(std::int64_t size, ScanDirection direction) override {
+    return readAheadScanReader(*this, fd_, size, direction);
   }
 
   void reserve(std::int64_t pos, std::int64_t length) override {

@@ -84,7 +84,7 @@ HeroKeys heroKeysOf(const TextTable& table, int count) {
 
 // Bytes of the save as one read delivered them, from position first on.
 struct Piece {
-  std::vector<std::uint8_t> bytes;
+  ByteView bytes;
   std::int64_t first = 0;
 
   ByteView view() const { return bytes; }
@@ -138,8 +138,8 @@ class EveryHeroSearch {
   std::optional<std::int64_t> leadKeyAtMargin(const std::string& leadKey) {
     const std::int64_t at = save_.size - kLeadScanMargin;
     if (at < 0 || std::ssize(leadKey) != kLeadScanMargin) return std::nullopt;
-    Piece piece{{}, at};
-    readBlock(*save_.file, save_.size, at, piece.bytes, leadKey.size());
+    const auto reader = save_.file->scanReader(save_.size, ScanDirection::kBackward);
+    const Piece piece{reader->bytes(at, leadKey.size()), at};
     if (!piece.holdsAt(at, leadKey)) return std::nullopt;
     return at;
   }
@@ -149,6 +149,7 @@ class EveryHeroSearch {
   // of the lead hero that the lead hero scan would take raises lowest_ to
   // its position, since the forward searches start above it; it is returned.
   std::optional<std::int64_t> scanDown(bool findLead) {
+    reader_ = save_.file->scanReader(save_.size, ScanDirection::kBackward);
     std::optional<std::int64_t> lead;
     // The party usually lies near the end: the reads start at a sixteenth
     // of a block and grow.
@@ -203,8 +204,7 @@ class EveryHeroSearch {
   void readMarkers(std::int64_t first, std::int64_t last) {
     piece_.first = std::max<std::int64_t>(0, first - keys_.longestId);
     const std::int64_t end = last + std::ssize(marker_);
-    readBlock(*save_.file, save_.size, piece_.first, piece_.bytes,
-              static_cast<std::size_t>(end - piece_.first));
+    piece_.bytes = reader_->bytes(piece_.first, static_cast<std::size_t>(end - piece_.first));
   }
 
   // findHero, on the notes.
@@ -221,6 +221,7 @@ class EveryHeroSearch {
   // up from start, noting anew the first occurrences of every key that the
   // heroes from `hero` on may still ask for, until each has its fill.
   void scanUp(std::int64_t start, int hero) {
+    reader_ = save_.file->scanReader(save_.size, ScanDirection::kForward);
     std::vector<std::size_t> wanted;
     for (int later = hero; later <= count_; ++later) {
       const std::size_t key = keys_.keyOf[static_cast<std::size_t>(later - 1)];
@@ -277,6 +278,7 @@ class EveryHeroSearch {
   std::vector<KeyNotes> notes_;  // by key
   ByteView marker_;
   std::int64_t lowest_ = 0;  // the lowest marker the pass down looks at
+  std::unique_ptr<ScanReader> reader_;
   Piece piece_;
   SearchState search_;
 };

@@ -64,16 +64,24 @@ TEST(FindInBuffer, AgreesWithComparingEveryOffset) {
   }
 }
 
-TEST(FindInBuffer, PlainLoopsAgreeWithTheVectorScans) {
+TEST(FindInBuffer, EveryKernelAgreesWithComparingEveryOffset) {
   Bytemaker maker(3);
-  for (int round = 0; round < 5000; ++round) {
+  for (const ScanKernel kernel : availableScanKernels()) {
+    SCOPED_TRACE(scanKernelName(kernel));
+    for (int round = 0; round < 5000; ++round) {
+      // Long enough to fill a few vector steps and leave a tail.
+      const Bytes hay = maker.make(static_cast<std::size_t>(maker.pick(300)));
+      const Bytes needle = maker.make(static_cast<std::size_t>(2 + maker.pick(7)));
+      if (needle.size() > hay.size()) continue;
+      ASSERT_EQ(search_detail::findFirstWith(kernel, hay, needle), naiveFirst(hay, needle))
+          << testing::PrintToString(hay) << " / " << testing::PrintToString(needle);
+      ASSERT_EQ(search_detail::findLastWith(kernel, hay, needle), naiveLast(hay, needle))
+          << testing::PrintToString(hay) << " / " << testing::PrintToString(needle);
+    }
+  }
+  for (int round = 0; round < 2000; ++round) {
     const Bytes hay = maker.make(static_cast<std::size_t>(maker.pick(90)));
-    const Bytes needle = maker.make(static_cast<std::size_t>(2 + maker.pick(6)));
-    if (needle.size() > hay.size()) continue;
-    const std::size_t to = hay.size() - needle.size() + 1;
-    ASSERT_EQ(search_detail::firstBelowPlain(hay, needle, to), findFirst(hay, needle));
-    ASSERT_EQ(search_detail::lastBelowPlain(hay, needle, to), findLast(hay, needle));
-    const std::uint8_t byte = needle[0];
+    const std::uint8_t byte = hay.empty() ? 0 : hay[0];
     const auto* plain = static_cast<const std::uint8_t*>(search_detail::lastBytePlain(hay, byte));
     ASSERT_EQ(plain == nullptr ? kNoMatch : static_cast<std::size_t>(plain - hay.data()),
               findLast(hay, Bytes{byte}));
