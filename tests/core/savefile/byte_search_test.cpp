@@ -88,6 +88,56 @@ TEST(FindInBuffer, EveryKernelAgreesWithComparingEveryOffset) {
   }
 }
 
+TEST(FindInBuffer, EveryKernelPassesTheSameOffsetsThroughAFilterWithASet) {
+  Bytemaker maker(4);
+  for (const ScanKernel kernel : availableScanKernels()) {
+    SCOPED_TRACE(scanKernelName(kernel));
+    for (int round = 0; round < 3000; ++round) {
+      const Bytes hay = maker.make(static_cast<std::size_t>(maker.pick(300)));
+      ByteFilter filter;
+      for (int k = 1 + maker.pick(4); k > 0; --k) {
+        filter.place(static_cast<std::size_t>(1 + maker.pick(4)), maker.make(1)[0]);
+      }
+      filter.set = maker.make(static_cast<std::size_t>(maker.pick(4)));
+      if (filter.reach() > hay.size()) continue;
+      const std::size_t to = hay.size() - filter.reach() + 1;
+      // Every other passing offset is turned down, so that the scans go on
+      // past candidates.
+      std::vector<std::size_t> wanted;
+      for (std::size_t c = 0; c < to; ++c) {
+        bool passes = filter.set.empty() ||
+                      std::find(filter.set.begin(), filter.set.end(), hay[c]) != filter.set.end();
+        for (std::size_t k = 0; k < filter.places; ++k) {
+          passes = passes && hay[c + filter.at[k]] == filter.want[k];
+        }
+        if (passes) wanted.push_back(c);
+      }
+      std::vector<std::size_t> up;
+      std::vector<std::size_t> down;
+      const auto takeSecond = [](std::vector<std::size_t>& seen) {
+        return [&seen](std::size_t c) {
+          seen.push_back(c);
+          return seen.size() == 2;
+        };
+      };
+      const auto upCheck = takeSecond(up);
+      const auto downCheck = takeSecond(down);
+      const std::size_t first =
+          search_detail::firstPassingWith(kernel, hay, filter, to, CandidateCheck(upCheck));
+      const std::size_t last =
+          search_detail::lastPassingWith(kernel, hay, filter, to, CandidateCheck(downCheck));
+      const std::vector<std::size_t> firstTwo(
+          wanted.begin(), wanted.begin() + std::min<std::ptrdiff_t>(2, std::ssize(wanted)));
+      const std::vector<std::size_t> lastTwo(
+          wanted.rbegin(), wanted.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(wanted)));
+      ASSERT_EQ(up, firstTwo) << testing::PrintToString(hay);
+      ASSERT_EQ(down, lastTwo) << testing::PrintToString(hay);
+      ASSERT_EQ(first, wanted.size() >= 2 ? wanted[1] : kNoMatch);
+      ASSERT_EQ(last, wanted.size() >= 2 ? wanted[wanted.size() - 2] : kNoMatch);
+    }
+  }
+}
+
 TEST(FindInBuffer, EmptyNeedleOccursAtBothEnds) {
   const Bytes hay(5, 0);
   EXPECT_EQ(findFirst(hay, {}), 0u);
