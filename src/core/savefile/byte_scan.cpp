@@ -148,10 +148,10 @@ class Sse2Filter {
     return static_cast<unsigned>(_mm_movemask_epi8(all));
   }
 
-  const std::uint8_t* from_[N]{};
   __m128i want_[N]{};  // plain arrays: std::array would drop the vector attributes
-  const std::uint8_t* setFrom_ = nullptr;
   __m128i set_[ByteFilter::kMostInSet]{};
+  const std::uint8_t* from_[N]{};
+  const std::uint8_t* setFrom_ = nullptr;
   std::size_t members_;
 };
 
@@ -237,11 +237,11 @@ class Avx2Filter {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
   }
 
-  const std::uint8_t* from_[N]{};
   __m256i want_[N]{};
-  const std::uint8_t* setFrom_ = nullptr;
   __m256i lowTable_[2]{};
   __m256i highBits_[2]{};
+  const std::uint8_t* from_[N]{};
+  const std::uint8_t* setFrom_ = nullptr;
 };
 
 template <std::size_t N, bool kSet>
