@@ -191,6 +191,16 @@ void writeParty(const fs::path& path, std::int64_t size, const dm::TextTable& ta
   if (!file) throw std::runtime_error("cannot write the party into " + path.string());
 }
 
+// language.dat made from the table, in folder.
+void writeLanguageFile(const fs::path& folder, dm::TextTable table) {
+  table.heroCount = dm::kHeroes;
+  for (int slot = 1; slot <= dm::kSlotCount; ++slot) {
+    table.slotFiles[static_cast<std::size_t>(slot - 1)] = dm::slotFileName(slot);
+  }
+  const auto bytes = dm::encodeLanguageFile(dm::LanguageFile{table, table});
+  dm::writeWholeFile((folder / "language.dat").string(), bytes);
+}
+
 // A folder as the command line takes it: language.dat made from the table,
 // and the save as slot 1, with the party at its end or without one.
 fs::path toolFolder(const fs::path& top, const Save& save, dm::TextTable table, bool party) {
@@ -199,13 +209,40 @@ fs::path toolFolder(const fs::path& top, const Save& save, dm::TextTable table, 
   fs::create_directories(folder);
   fs::copy_file(save.path, folder / "save0.sav", fs::copy_options::overwrite_existing);
   if (party) writeParty(folder / "save0.sav", save.size, table);
-  table.heroCount = dm::kHeroes;
-  for (int slot = 1; slot <= dm::kSlotCount; ++slot) {
-    table.slotFiles[static_cast<std::size_t>(slot - 1)] = dm::slotFileName(slot);
-  }
-  const auto bytes = dm::encodeLanguageFile(dm::LanguageFile{table, table});
-  dm::writeWholeFile((folder / "language.dat").string(), bytes);
+  writeLanguageFile(folder, table);
   return folder;
+}
+
+// The saves made to catch a search out, 256 MiB each, in folders of their
+// own with the table they are made for: hero 1's key with its last byte
+// changed, over and over ("nearmiss"); and zeros only, with a table whose
+// hero marker is two zero bytes ("zeromarker").
+void writeRepeated(const fs::path& path, const std::string& unit, std::size_t size) {
+  std::string chunk;
+  while (chunk.size() < (1u << 20)) chunk += unit;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (std::size_t written = 0; written < size; written += chunk.size()) {
+    out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), size - written)));
+  }
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> adversarialFolders(const fs::path& top) {
+  constexpr std::size_t kSize = std::size_t{256} << 20;
+  const dm::TextTable table = benchTable();
+  std::string nearMiss = dm::heroSearchKey(table, 1);
+  nearMiss.back() = '?';
+  dm::TextTable zeroMarker = table;
+  zeroMarker.heroMarker = std::string(2, '\0');
+  const fs::path near = top / "nearmiss256M";
+  const fs::path zeros = top / "zeromarker256M";
+  fs::create_directories(near);
+  fs::create_directories(zeros);
+  writeRepeated(near / "save0.sav", nearMiss, kSize);
+  writeLanguageFile(near, table);
+  writeRepeated(zeros / "save0.sav", std::string(1, '\0'), kSize);
+  writeLanguageFile(zeros, zeroMarker);
+  return {near.string(), zeros.string()};
 }
 
 // dunmarrow-save COMMAND 1 on the party folder, its output thrown away.
@@ -216,7 +253,10 @@ void saveTool(benchmark::State& state, const Save& save, const std::string& fold
   for (auto _ : state) {
     std::ostringstream out;
     std::ostringstream err;
-    if (dm::runSaveTool(args, environment, out, err) != 0) {
+    // money over a save without its marker ends in a usage error, after the
+    // pass over the whole file that is timed.
+    const bool absentMoney = readsAll && command == "money";
+    if (dm::runSaveTool(args, environment, out, err) != 0 && !absentMoney) {
       state.SkipWithError(err.str().c_str());
       break;
     }
@@ -327,7 +367,17 @@ int main(int argc, char** argv) {
     add("SaveToolMoney", saveTool, party, std::string("money"), false);
     // No hero at all: the one pass goes over the whole file.
     add("SaveToolHeroesNoneFound", saveTool, empty, std::string("heroes"), true);
+    add("SaveToolMoneyNoneFound", saveTool, empty, std::string("money"), true);
     add("GrepLeadHeroKeyInParty", grepCount, dm::heroSearchKey(table, 1), party + "/save0.sav");
+  }
+  const Save adversarial{"", std::int64_t{256} << 20};
+  for (const std::string& folder : adversarialFolders(dir.path())) {
+    for (const std::string command : {"heroes", "money"}) {
+      const std::string name = "SaveTool_" + command + "_" + fs::path(folder).filename().string();
+      benchmark::RegisterBenchmark(name.c_str(), saveTool, adversarial, folder, command, true)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -33,7 +33,8 @@ class Round {
     table_.heroCount = in.ConsumeIntegralInRange<std::int16_t>(-2, 16);
     sizes_.block = in.ConsumeIntegralInRange<std::size_t>(1, 80);
     if (in.ConsumeBool()) sizes_.block = kSearchBlock;
-    sizes_.notesPerKey = in.ConsumeIntegralInRange<std::size_t>(1, 20);
+    sizes_.noteReach = in.ConsumeIntegralInRange<std::size_t>(0, 3000);
+    if (in.ConsumeBool()) sizes_.noteReach = EveryHeroSearchSizes{}.noteReach;
 
     struct Plant {
       int hero;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
           libtomlplusplus-dev nlohmann-json3-dev tmux scdoc mandoc man-db bash-completion)
-if [ "${1:-}" = "--bench" ]; then packages+=(libbenchmark-dev); fi
+if [ "${1:-}" = "--bench" ]; then packages+=(libbenchmark-dev ripgrep); fi
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 if [ "${1:-}" = "--lint" ]; then packages+=(clang-format clang-tidy); fi
 if [ "${1:-}" = "--clang-libcxx" ]; then packages+=(clang libc++-dev libc++abi-dev); fi

@@ -63,10 +63,7 @@ HeroReport SaveSearches::foundHero(int hero) {
 
 bool findMoneyMarkerAsAFreshRun(FileSystem& files, const std::string& path, const TextTable& table,
                                 SearchState& search, MoneyState& money) {
-  NoProgress quiet;
-  search = SearchState{};
-  findLeadHero(files, path, table, search, quiet);
-  return findMoneyMarker(files, path, table, search, money, quiet);
+  return findLeadHeroThenMoneyMarker(files, path, table, search, money);
 }
 
 void addFieldValue(std::vector<FieldValue>& values, const HeroField& field, std::int64_t value,

@@ -58,8 +58,9 @@ class SaveSearches {
 };
 
 // The money marker scan of a fresh run of the editor that chooses the money
-// first: the lead hero scan, then the scan for the marker. search holds what
-// they leave (the value search starts where the scan ended).
+// first: the lead hero scan, then the scan for the marker, in one pass.
+// search holds what they leave (the value search starts where the scan
+// ended).
 bool findMoneyMarkerAsAFreshRun(FileSystem& files, const std::string& path, const TextTable& table,
                                 SearchState& search, MoneyState& money);
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/scan_reader.h"
+
 namespace dm {
 
 enum class Access { kReadOnly, kReadWrite };
@@ -47,6 +49,9 @@ class OpenFile {
   // Reads up to data.size() bytes at pos; returns how many the file had.
   virtual std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) = 0;
   virtual void writeAt(std::int64_t pos, std::span<const std::uint8_t> data) = 0;
+  // A reader for a scan through the file's first size bytes in one
+  // direction; by default one that goes through readAt.
+  virtual std::unique_ptr<ScanReader> scanReader(std::int64_t size, ScanDirection direction);
   // Makes sure the disk has room for the bytes from pos on, length of them,
   // without changing the file's size, so that writing them cannot fail half
   // way for want of space. Throws FileError when there is none.

@@ -37,6 +37,43 @@ FileError notRegular(const std::string& path, const struct stat& st) {
   return FileError::withMessage(path, "open", path + " is not a regular file");
 }
 
+// How far below the stretch a backward scan reads the kernel is asked to
+// have the file: its own readahead only ever goes forwards.
+constexpr std::int64_t kReadAhead = std::int64_t{16} << 20;
+
+// A scan through pread, with the kernel asked to read ahead of a backward
+// one where the system has posix_fadvise (macOS has none).
+class ReadAheadScanReader final : public ScanReader {
+ public:
+  ReadAheadScanReader(OpenFile& file, int fd, std::int64_t size, ScanDirection direction)
+      : copying_(file, size),
+        fd_(fd),
+        backward_(direction == ScanDirection::kBackward),
+        advised_(size) {}
+
+  std::span<const std::uint8_t> bytes(std::int64_t pos, std::size_t count) override {
+    if (backward_) adviseBelow(pos);
+    return copying_.bytes(pos, count);
+  }
+
+ private:
+  // Each byte once, from the stretch asked for down to kReadAhead below it.
+  void adviseBelow(std::int64_t pos) {
+    const std::int64_t from = std::max<std::int64_t>(0, pos - kReadAhead);
+    if (from >= advised_) return;
+#if defined(POSIX_FADV_WILLNEED)
+    ::posix_fadvise(fd_, static_cast<off_t>(from), static_cast<off_t>(advised_ - from),
+                    POSIX_FADV_WILLNEED);
+#endif
+    advised_ = from;
+  }
+
+  CopyingScanReader copying_;
+  int fd_;
+  bool backward_;
+  std::int64_t advised_;  // the kernel was asked for the file from here up
+};
+
 class PosixFile final : public OpenFile {
  public:
   PosixFile(std::string path, int fd, Retry beforeRetry)
@@ -85,6 +122,10 @@ class PosixFile final : public OpenFile {
       if (put <= 0) throw systemFileError(path_, "write", put < 0 ? errno : EIO);
       done += static_cast<std::size_t>(put);
     }
+  }
+
+  std::unique_ptr<ScanReader> scanReader(std::int64_t size, ScanDirection direction) override {
+    return std::make_unique<ReadAheadScanReader>(*this, fd_, size, direction);
   }
 
   void reserve(std::int64_t pos, std::int64_t length) override {

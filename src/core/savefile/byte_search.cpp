@@ -1,23 +1,17 @@
 #include "core/savefile/byte_search.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "core/files/file_error.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace dm {
 namespace {
 
-#if defined(__SSE2__)
 // How common a byte is in a save: zeros and 0xFF fill most of one, small
-// numbers come next. A search anchors on the least common bytes of its needle.
+// numbers come next. A filter tests the least common bytes of its needle.
 int commonness(std::uint8_t byte) {
   if (byte == 0x00) return 3;
   if (byte == 0xFF) return 2;
@@ -25,135 +19,20 @@ int commonness(std::uint8_t byte) {
   return 0;
 }
 
-// The offsets of the needle (size 2 or more) whose bytes a candidate must
-// show before it is compared whole. A needle of up to four bytes is tested
-// whole, so that even a balance of 0 among zeros costs no comparisons; a
-// longer one by its least common byte and, apart from it, the least common
-// byte of another value (or its far end).
-struct Anchors {
-  std::array<std::size_t, 4> at{};
-  std::size_t count = 0;
-};
-
-Anchors pickAnchors(ByteView needle) {
-  Anchors anchors;
-  if (needle.size() <= anchors.at.size()) {
-    for (std::size_t k = 0; k < needle.size(); ++k) anchors.at[k] = k;
-    anchors.count = needle.size();
-    return anchors;
+// The byte between the needle's ends (three or more bytes) that best tells
+// a candidate apart: the least common, one unlike the ends before one like
+// them.
+std::size_t innerAnchor(ByteView needle) {
+  const std::size_t last = needle.size() - 1;
+  const auto score = [&](std::size_t k) {
+    const bool likeAnEnd = needle[k] == needle[0] || needle[k] == needle[last];
+    return 2 * commonness(needle[k]) + (likeAnEnd ? 1 : 0);
+  };
+  std::size_t best = 1;
+  for (std::size_t k = 2; k < last; ++k) {
+    if (score(k) < score(best)) best = k;
   }
-  std::size_t first = 0;
-  for (std::size_t k = 1; k < needle.size(); ++k) {
-    if (commonness(needle[k]) < commonness(needle[first])) first = k;
-  }
-  std::size_t second = first == 0 ? needle.size() - 1 : 0;
-  bool distinct = needle[second] != needle[first];
-  for (std::size_t k = 0; k < needle.size(); ++k) {
-    if (k == first || needle[k] == needle[first]) continue;
-    if (!distinct || commonness(needle[k]) < commonness(needle[second])) {
-      second = k;
-      distinct = true;
-    }
-  }
-  anchors.at[0] = first;
-  anchors.at[1] = second;
-  anchors.count = 2;
-  return anchors;
-}
-
-#endif
-
-bool matchesAt(ByteView hay, std::size_t at, ByteView needle) {
-  return std::memcmp(hay.data() + at, needle.data(), needle.size()) == 0;
-}
-
-#if defined(__SSE2__)
-// Tests sixteen candidates at once by N anchor bytes.
-template <std::size_t N>
-class Probe {
- public:
-  Probe(ByteView hay, ByteView needle, const Anchors& anchors) {
-    for (std::size_t k = 0; k < N; ++k) {
-      bytes_[k] = hay.data() + anchors.at[k];
-      want_[k] = _mm_set1_epi8(static_cast<char>(needle[anchors.at[k]]));
-    }
-  }
-
-  // Bit k set: every anchor byte fits for the candidate at base + k.
-  unsigned candidates(std::size_t base) const {
-    __m128i all = _mm_cmpeq_epi8(load(0, base), want_[0]);
-    for (std::size_t k = 1; k < N; ++k) {
-      all = _mm_and_si128(all, _mm_cmpeq_epi8(load(k, base), want_[k]));
-    }
-    return static_cast<unsigned>(_mm_movemask_epi8(all));
-  }
-
- private:
-  __m128i load(std::size_t k, std::size_t base) const {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_[k] + base));
-  }
-
-  std::array<const std::uint8_t*, N> bytes_{};
-  __m128i want_[N]{};  // a plain array: std::array would drop the vector attributes
-};
-
-template <std::size_t N>
-std::size_t scanFirst(ByteView hay, ByteView needle, const Anchors& anchors, std::size_t to) {
-  const Probe<N> probe(hay, needle, anchors);
-  std::size_t from = 0;
-  for (; to - from >= 16; from += 16) {
-    for (unsigned mask = probe.candidates(from); mask != 0; mask &= mask - 1) {
-      const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (matchesAt(hay, at, needle)) return at;
-    }
-  }
-  for (; from < to; ++from) {
-    if (matchesAt(hay, from, needle)) return from;
-  }
-  return kNoMatch;
-}
-
-template <std::size_t N>
-std::size_t scanLast(ByteView hay, ByteView needle, const Anchors& anchors, std::size_t to) {
-  const Probe<N> probe(hay, needle, anchors);
-  for (; to >= 16; to -= 16) {
-    for (unsigned mask = probe.candidates(to - 16); mask != 0;) {
-      const int bit = 31 - __builtin_clz(mask);
-      const std::size_t at = to - 16 + static_cast<std::size_t>(bit);
-      if (matchesAt(hay, at, needle)) return at;
-      mask &= ~(1u << bit);
-    }
-  }
-  while (to > 0) {
-    --to;
-    if (matchesAt(hay, to, needle)) return to;
-  }
-  return kNoMatch;
-}
-#endif
-
-// The first or last offset below to at which a needle of two or more bytes
-// occurs; every such offset leaves room for the whole needle.
-std::size_t firstBelow(ByteView hay, ByteView needle, std::size_t to) {
-#if defined(__SSE2__)
-  const Anchors anchors = pickAnchors(needle);
-  if (anchors.count == 2) return scanFirst<2>(hay, needle, anchors, to);
-  if (anchors.count == 3) return scanFirst<3>(hay, needle, anchors, to);
-  return scanFirst<4>(hay, needle, anchors, to);
-#else
-  return search_detail::firstBelowPlain(hay, needle, to);
-#endif
-}
-
-std::size_t lastBelow(ByteView hay, ByteView needle, std::size_t to) {
-#if defined(__SSE2__)
-  const Anchors anchors = pickAnchors(needle);
-  if (anchors.count == 2) return scanLast<2>(hay, needle, anchors, to);
-  if (anchors.count == 3) return scanLast<3>(hay, needle, anchors, to);
-  return scanLast<4>(hay, needle, anchors, to);
-#else
-  return search_detail::lastBelowPlain(hay, needle, to);
-#endif
+  return best;
 }
 
 // The last byte of hay equal to byte: memrchr where the C library has it.
@@ -171,23 +50,53 @@ std::size_t offsetOf(const void* hit, ByteView hay) {
 
 std::int64_t toPosition(std::size_t offset) { return static_cast<std::int64_t>(offset); }
 
+// The candidates of needle in hay, for one of the scans: the filter and
+// the whole comparison behind it, kept outside the scan's loop.
+class NeedleScan {
+ public:
+  NeedleScan(ByteView hay, ByteView needle)
+      : hay_(hay), needle_(needle), filter_(needleFilter(needle, 0, whole_)) {}
+
+  const ByteFilter& filter() const { return filter_; }
+  std::size_t end() const { return hay_.size() - needle_.size() + 1; }
+  bool operator()(std::size_t at) const {
+    return whole_ || std::memcmp(hay_.data() + at, needle_.data(), needle_.size()) == 0;
+  }
+
+ private:
+  ByteView hay_;
+  ByteView needle_;
+  bool whole_ = false;
+  ByteFilter filter_;
+};
+
 }  // namespace
+
+ByteFilter needleFilter(ByteView needle, std::size_t at, bool& whole) {
+  ByteFilter filter;
+  whole = needle.size() <= ByteFilter::kMostPlaces;
+  if (whole) {
+    for (std::size_t k = 0; k < needle.size(); ++k) filter.place(at + k, needle[k]);
+    return filter;
+  }
+  const std::size_t inner = innerAnchor(needle);
+  // The rarest byte first: a step fails on it soonest.
+  filter.place(at + inner, needle[inner]);
+  filter.place(at, needle[0]);
+  filter.place(at + needle.size() - 1, needle.back());
+  return filter;
+}
 
 namespace search_detail {
 
-std::size_t firstBelowPlain(ByteView hay, ByteView needle, std::size_t to) {
-  for (std::size_t at = 0; at < to; ++at) {
-    if (matchesAt(hay, at, needle)) return at;
-  }
-  return kNoMatch;
+std::size_t findFirstWith(ScanKernel kernel, ByteView hay, ByteView needle) {
+  const NeedleScan scan(hay, needle);
+  return firstPassingWith(kernel, hay, scan.filter(), scan.end(), CandidateCheck(scan));
 }
 
-std::size_t lastBelowPlain(ByteView hay, ByteView needle, std::size_t to) {
-  while (to > 0) {
-    --to;
-    if (matchesAt(hay, to, needle)) return to;
-  }
-  return kNoMatch;
+std::size_t findLastWith(ScanKernel kernel, ByteView hay, ByteView needle) {
+  const NeedleScan scan(hay, needle);
+  return lastPassingWith(kernel, hay, scan.filter(), scan.end(), CandidateCheck(scan));
 }
 
 const void* lastBytePlain(ByteView hay, std::uint8_t byte) {
@@ -199,14 +108,6 @@ const void* lastBytePlain(ByteView hay, std::uint8_t byte) {
 
 }  // namespace search_detail
 
-void readBlock(OpenFile& file, std::int64_t size, std::int64_t pos, std::vector<std::uint8_t>& buf,
-               std::size_t count) {
-  buf.resize(count);
-  std::size_t got = 0;
-  if (pos < size && count > 0) got = file.readAt(pos, std::span(buf.data(), count));
-  std::fill(buf.begin() + static_cast<std::ptrdiff_t>(got), buf.end(), std::uint8_t{0});
-}
-
 std::size_t findFirst(ByteView hay, ByteView needle) {
   if (needle.size() > hay.size()) return kNoMatch;
   if (needle.empty()) return 0;
@@ -214,7 +115,8 @@ std::size_t findFirst(ByteView hay, ByteView needle) {
     const void* hit = std::memchr(hay.data(), needle[0], hay.size());
     return hit == nullptr ? kNoMatch : offsetOf(hit, hay);
   }
-  return firstBelow(hay, needle, hay.size() - needle.size() + 1);
+  const NeedleScan scan(hay, needle);
+  return firstPassing(hay, scan.filter(), scan.end(), CandidateCheck(scan));
 }
 
 std::size_t findLast(ByteView hay, ByteView needle) {
@@ -224,7 +126,8 @@ std::size_t findLast(ByteView hay, ByteView needle) {
     const void* hit = lastByte(hay, needle[0]);
     return hit == nullptr ? kNoMatch : offsetOf(hit, hay);
   }
-  return lastBelow(hay, needle, hay.size() - needle.size() + 1);
+  const NeedleScan scan(hay, needle);
+  return lastPassing(hay, scan.filter(), scan.end(), CandidateCheck(scan));
 }
 
 std::optional<std::int64_t> searchForward(OpenFile& file, std::int64_t size, ByteView needle,
@@ -232,15 +135,15 @@ std::optional<std::int64_t> searchForward(OpenFile& file, std::int64_t size, Byt
                                           SearchProgress& progress, std::size_t block) {
   const auto m = toPosition(needle.size());
   const auto step = toPosition(std::max<std::size_t>(block, 1));
-  std::vector<std::uint8_t> buf;
+  const auto reader = file.scanReader(size, ScanDirection::kForward);
   for (std::int64_t pos = from; pos <= last;) {
     const std::int64_t hi = std::min(last, pos + step - 1);
     // Only positions whose window lies wholly inside the file can match.
     const std::int64_t lo = std::max<std::int64_t>(pos, 0);
     const std::int64_t top = std::min(hi, size - m);
     if (lo <= top) {
-      readBlock(file, size, lo, buf, static_cast<std::size_t>(top - lo + m));
-      const std::size_t at = findFirst(buf, needle);
+      const std::size_t at =
+          findFirst(reader->bytes(lo, static_cast<std::size_t>(top - lo + m)), needle);
       if (at != kNoMatch) {
         const std::int64_t match = lo + toPosition(at);
         if (match > pos) progress.passed(pos, match - 1);
@@ -258,11 +161,11 @@ std::optional<std::int64_t> searchBackward(OpenFile& file, std::int64_t size, By
                                            SearchProgress& progress, std::size_t block) {
   const auto m = toPosition(needle.size());
   const auto step = toPosition(std::max<std::size_t>(block, 1));
-  std::vector<std::uint8_t> buf;
+  const auto reader = file.scanReader(size, ScanDirection::kBackward);
   for (std::int64_t pos = from; pos >= last;) {
     const std::int64_t lo = std::max(last, pos - step + 1);
-    readBlock(file, size, lo, buf, static_cast<std::size_t>(pos - lo + m));
-    const std::size_t at = findLast(buf, needle);
+    const std::size_t at =
+        findLast(reader->bytes(lo, static_cast<std::size_t>(pos - lo + m)), needle);
     if (at != kNoMatch) {
       const std::int64_t match = lo + toPosition(at);
       if (match < pos) progress.passed(pos, match + 1);

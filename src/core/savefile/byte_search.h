@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "core/files/file_system.h"
+#include "core/savefile/byte_scan.h"
 #include "core/savefile/search_progress.h"
 
 namespace dm {
-
-using ByteView = std::span<const std::uint8_t>;
 
 inline ByteView bytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -28,17 +27,16 @@ inline ByteView bytesOf(std::string_view text) {
 // screen comes round often, large enough that reads cost little.
 inline constexpr std::size_t kSearchBlock = std::size_t{1} << 20;
 
-inline constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
-
 // The first and the last offset at which needle occurs in hay, or kNoMatch.
 // An empty needle occurs at every offset from 0 to hay.size().
 std::size_t findFirst(ByteView hay, ByteView needle);
 std::size_t findLast(ByteView hay, ByteView needle);
 
-// Reads count bytes at pos (0 or more) of a file of size bytes into buf;
-// what the file does not have reads as 0.
-void readBlock(OpenFile& file, std::int64_t size, std::int64_t pos, std::vector<std::uint8_t>& buf,
-               std::size_t count);
+// The filter a candidate for needle (two bytes or more), placed at offset
+// `at` of the candidate, must pass before it is compared whole: every byte
+// of a needle of up to four, otherwise its first, its last and the least
+// common of the others. Whether it holds the whole needle goes into whole.
+ByteFilter needleFilter(ByteView needle, std::size_t at, bool& whole);
 
 // Tries from, from + 1, ..., last (from <= last) and returns the first
 // position at which the whole needle lies inside the file (of size bytes)
@@ -67,12 +65,12 @@ struct SearchedSave {
 };
 SearchedSave openForSearch(FileSystem& files, const std::string& path);
 
-// The plain loops that stand in for the vector scans and memrchr where the
-// machine or the C library lacks them; the tests check both against each
-// other.
+// findFirst and findLast by the kernel given, and the loop that stands in
+// for memrchr where the C library lacks it; the tests hold them to the same
+// answers.
 namespace search_detail {
-std::size_t firstBelowPlain(ByteView hay, ByteView needle, std::size_t to);
-std::size_t lastBelowPlain(ByteView hay, ByteView needle, std::size_t to);
+std::size_t findFirstWith(ScanKernel kernel, ByteView hay, ByteView needle);
+std::size_t findLastWith(ScanKernel kernel, ByteView hay, ByteView needle);
 const void* lastBytePlain(ByteView hay, std::uint8_t byte);
 }  // namespace search_detail
 

@@ -30,11 +30,12 @@ class KeyNotes {
     return *next;
   }
 
-  // A pass going down: each occurrence lies below those before it; the
-  // lowest `capacity` are kept.
-  void noteBelow(std::int64_t position, std::size_t capacity) {
+  // A pass going down: each occurrence lies below those before it. Every
+  // one up to `reach` above the lowest is kept, and the first one above
+  // that.
+  void noteBelow(std::int64_t position, std::int64_t reach) {
     at_.push_front(position);
-    if (at_.size() > capacity) {
+    while (at_.size() >= 2 && at_[at_.size() - 2] > position + reach) {
       at_.pop_back();
       complete_ = false;
     }
@@ -50,7 +51,8 @@ class KeyNotes {
     complete_ = true;
   }
   void noteAbove(std::int64_t position) { at_.push_back(position); }
-  bool full(std::size_t capacity) const { return at_.size() >= capacity; }
+  // Whether a pass going up has noted one more than `reach` above its start.
+  bool full(std::int64_t reach) const { return !at_.empty() && at_.back() > from_ + reach; }
   // It ended without noting every occurrence past the last note.
   void leftSomeOut() { complete_ = false; }
 
@@ -82,9 +84,39 @@ HeroKeys heroKeysOf(const TextTable& table, int count) {
   return keys;
 }
 
+// What a candidate for a marker that ends a key must show: the marker's
+// bytes, and when every identifier has a last byte, one of those in front
+// of it, which keeps a marker common in the save (or the save's filler
+// itself) from making every position a candidate.
+struct MarkerFilter {
+  ByteFilter filter;
+  bool whole = false;     // the filter tests every byte of the marker
+  std::size_t shift = 0;  // a candidate's offset + shift is the marker's
+};
+
+MarkerFilter markerFilterOf(ByteView marker, const HeroKeys& keys) {
+  std::vector<std::uint8_t> lastBytes;
+  bool everyIdHasOne = true;
+  for (const std::string& id : keys.ids) {
+    if (id.empty()) {
+      everyIdHasOne = false;
+      continue;
+    }
+    const auto last = static_cast<std::uint8_t>(id.back());
+    if (std::find(lastBytes.begin(), lastBytes.end(), last) == lastBytes.end()) {
+      lastBytes.push_back(last);
+    }
+  }
+  MarkerFilter markers;
+  markers.shift = everyIdHasOne && lastBytes.size() <= ByteFilter::kMostInSet ? 1 : 0;
+  markers.filter = needleFilter(marker, markers.shift, markers.whole);
+  if (markers.shift == 1) markers.filter.set = lastBytes;
+  return markers;
+}
+
 // Bytes of the save as one read delivered them, from position first on.
 struct Piece {
-  std::vector<std::uint8_t> bytes;
+  ByteView bytes;
   std::int64_t first = 0;
 
   ByteView view() const { return bytes; }
@@ -103,11 +135,12 @@ class EveryHeroSearch {
       : save_(save),
         table_(table),
         step_(std::max<std::int64_t>(static_cast<std::int64_t>(sizes.block), 1)),
-        notesPerKey_(std::max<std::size_t>(sizes.notesPerKey, 1)),
+        noteReach_(static_cast<std::int64_t>(sizes.noteReach)),
         count_(listedHeroCount(table)),
         keys_(heroKeysOf(table, count_)),
         notes_(keys_.ids.size()),
-        marker_(bytesOf(table.heroMarker)) {}
+        marker_(bytesOf(table.heroMarker)),
+        markers_(markerFilterOf(marker_, keys_)) {}
 
   SearchState run() {
     leadScan();
@@ -138,8 +171,8 @@ class EveryHeroSearch {
   std::optional<std::int64_t> leadKeyAtMargin(const std::string& leadKey) {
     const std::int64_t at = save_.size - kLeadScanMargin;
     if (at < 0 || std::ssize(leadKey) != kLeadScanMargin) return std::nullopt;
-    Piece piece{{}, at};
-    readBlock(*save_.file, save_.size, at, piece.bytes, leadKey.size());
+    const auto reader = save_.file->scanReader(save_.size, ScanDirection::kBackward);
+    const Piece piece{reader->bytes(at, leadKey.size()), at};
     if (!piece.holdsAt(at, leadKey)) return std::nullopt;
     return at;
   }
@@ -149,6 +182,7 @@ class EveryHeroSearch {
   // of the lead hero that the lead hero scan would take raises lowest_ to
   // its position, since the forward searches start above it; it is returned.
   std::optional<std::int64_t> scanDown(bool findLead) {
+    reader_ = save_.file->scanReader(save_.size, ScanDirection::kBackward);
     std::optional<std::int64_t> lead;
     // The party usually lies near the end: the reads start at a sixteenth
     // of a block and grow.
@@ -157,28 +191,40 @@ class EveryHeroSearch {
          span = std::min(step_, 2 * span)) {
       const std::int64_t bottom = std::max(lowest_, top - span + 1);
       readMarkers(bottom, top);
-      for (std::size_t end = piece_.bytes.size();;) {
-        const std::size_t at = findLast(piece_.view().first(end), marker_);
-        if (at == kNoMatch) break;
-        const std::int64_t markerAt = piece_.positionOf(at);
-        if (markerAt < std::max(bottom, lowest_)) break;
-        for (std::size_t key = 0; key < notes_.size(); ++key) {
-          const auto keyAt = keyBefore(key, markerAt);
-          if (keyAt) notes_[key].noteBelow(*keyAt, notesPerKey_);
-        }
-        if (findLead && !lead) {
-          lead = leadKeyBefore(markerAt);
-          if (lead) lowest_ = *lead;
-        }
-        // Markers that overlap this one count too.
-        end = at + marker_.size() - 1;
-      }
+      markersDown(bottom, findLead, lead);
       top = bottom - 1;
     }
     for (std::size_t key = 0; key < notes_.size(); ++key) {
       notes_[key].sawFrom(lowest_ - std::ssize(keys_.ids[key]));
     }
     return lead;
+  }
+
+  // Every marker in the piece from the top down to bottom (or lowest_, which
+  // the lead hero's key may raise on the way), with the keys it ends.
+  void markersDown(std::int64_t bottom, bool findLead, std::optional<std::int64_t>& lead) {
+    const ByteView bytes = piece_.view();
+    const std::size_t shift = markers_.shift;
+    const std::size_t need = marker_.size() + shift;
+    if (bytes.size() < need) return;
+    const auto check = [&](std::size_t candidate) {
+      const std::size_t at = candidate + shift;
+      const std::int64_t markerAt = piece_.positionOf(at);
+      if (markerAt < std::max(bottom, lowest_)) return true;
+      if (!markers_.whole && std::memcmp(bytes.data() + at, marker_.data(), marker_.size()) != 0) {
+        return false;
+      }
+      for (std::size_t key = 0; key < notes_.size(); ++key) {
+        const auto keyAt = keyBefore(key, markerAt);
+        if (keyAt) notes_[key].noteBelow(*keyAt, noteReach_);
+      }
+      if (findLead && !lead) {
+        lead = leadKeyBefore(markerAt);
+        if (lead) lowest_ = *lead;
+      }
+      return false;
+    };
+    lastPassing(bytes, markers_.filter, bytes.size() - need + 1, CandidateCheck(check));
   }
 
   // The lead hero's key, as the scan takes it: starting at the margin
@@ -203,8 +249,7 @@ class EveryHeroSearch {
   void readMarkers(std::int64_t first, std::int64_t last) {
     piece_.first = std::max<std::int64_t>(0, first - keys_.longestId);
     const std::int64_t end = last + std::ssize(marker_);
-    readBlock(*save_.file, save_.size, piece_.first, piece_.bytes,
-              static_cast<std::size_t>(end - piece_.first));
+    piece_.bytes = reader_->bytes(piece_.first, static_cast<std::size_t>(end - piece_.first));
   }
 
   // findHero, on the notes.
@@ -221,6 +266,7 @@ class EveryHeroSearch {
   // up from start, noting anew the first occurrences of every key that the
   // heroes from `hero` on may still ask for, until each has its fill.
   void scanUp(std::int64_t start, int hero) {
+    reader_ = save_.file->scanReader(save_.size, ScanDirection::kForward);
     std::vector<std::size_t> wanted;
     for (int later = hero; later <= count_; ++later) {
       const std::size_t key = keys_.keyOf[static_cast<std::size_t>(later - 1)];
@@ -248,7 +294,7 @@ class EveryHeroSearch {
     // Only a pass that went to the end saw every occurrence of a key whose
     // notes are not full.
     for (const std::size_t key : wanted) {
-      if (unfilled == 0 || notes_[key].full(notesPerKey_)) notes_[key].leftSomeOut();
+      if (unfilled == 0 || notes_[key].full(noteReach_)) notes_[key].leftSomeOut();
     }
   }
 
@@ -259,11 +305,11 @@ class EveryHeroSearch {
     std::size_t filled = 0;
     for (const std::size_t key : wanted) {
       KeyNotes& notes = notes_[key];
-      if (notes.full(notesPerKey_)) continue;
+      if (notes.full(noteReach_)) continue;
       const auto keyAt = keyBefore(key, markerAt);
       if (!keyAt || *keyAt < start) continue;
       notes.noteAbove(*keyAt);
-      if (notes.full(notesPerKey_)) ++filled;
+      if (notes.full(noteReach_)) ++filled;
     }
     return filled;
   }
@@ -271,12 +317,14 @@ class EveryHeroSearch {
   SearchedSave& save_;
   const TextTable& table_;
   std::int64_t step_;
-  std::size_t notesPerKey_;
+  std::int64_t noteReach_;
   int count_;
   HeroKeys keys_;
   std::vector<KeyNotes> notes_;  // by key
   ByteView marker_;
+  MarkerFilter markers_;
   std::int64_t lowest_ = 0;  // the lowest marker the pass down looks at
+  std::unique_ptr<ScanReader> reader_;
   Piece piece_;
   SearchState search_;
 };

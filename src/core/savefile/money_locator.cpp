@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/files/little_endian.h"
+#include "core/savefile/hero_locator.h"
 
 namespace dm {
 namespace {
@@ -26,7 +27,104 @@ std::optional<std::int64_t> firstMarker(SearchedSave& save, ByteView marker, std
   return std::nullopt;
 }
 
+// Where the marker scan, from the lead hero's position, finds the marker,
+// and what it records.
+void recordMarkerScan(SearchedSave& save, std::int64_t markerLength,
+                      std::optional<std::int64_t> match, SearchState& search, MoneyState& money) {
+  const std::int64_t first = search.hero(1).origin() + 1;
+  search.lastPositionTried = std::max(first, save.size - markerLength);
+  money.field = MoneyField::notFound();
+  if (!match) return;
+  search.lastPositionTried = *match - kOffsetByteBack;
+  const std::uint8_t offset = readPadded(*save.file, search.lastPositionTried, 1)[0];
+  const std::int64_t field = *match + offset;
+  money.field = MoneyField::foundAt(field);
+  money.storedBalance = loadInt32(readPadded(*save.file, field, 4));
+}
+
+// The pass down: block by block, the last lead hero key that the lead scan
+// may take, and below it... the lowest marker with its offset byte inside
+// the file, which is the first the marker scan meets above the key.
+class LeadThenMarker {
+ public:
+  LeadThenMarker(SearchedSave& save, ByteView leadKey, ByteView marker, std::size_t block)
+      : save_(save),
+        leadKey_(leadKey),
+        marker_(marker),
+        step_(std::max<std::int64_t>(static_cast<std::int64_t>(block), 1)) {}
+
+  // The lead hero's key and the marker the marker scan finds above it.
+  std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> run() {
+    const auto reader = save_.file->scanReader(save_.size, ScanDirection::kBackward);
+    const std::int64_t leadTop = save_.size - kLeadScanMargin;
+    const std::int64_t markerTop = save_.size - std::ssize(marker_);
+    const std::int64_t tail = std::max(std::ssize(leadKey_), std::ssize(marker_));
+    std::optional<std::int64_t> lowestMarker;
+    for (std::int64_t hi = std::max(leadTop, markerTop); hi >= 0;) {
+      const std::int64_t lo = std::max<std::int64_t>(0, hi - step_ + 1);
+      const ByteView bytes = reader->bytes(lo, static_cast<std::size_t>(hi - lo + tail));
+      const auto lead = lastIn(bytes, lo, leadKey_, lo, std::min(hi, leadTop));
+      const std::int64_t markersFrom = std::max({lo, kOffsetByteBack, lead ? *lead + 1 : 0});
+      const auto marker = firstIn(bytes, lo, marker_, markersFrom, std::min(hi, markerTop));
+      if (marker) lowestMarker = marker;
+      if (lead) return {lead, lowestMarker};
+      hi = lo - 1;
+    }
+    return {std::nullopt, lowestMarker};
+  }
+
+ private:
+  // The last (first) position from `from` to `to` at which needle lies in
+  // bytes, which start at position base.
+  static std::optional<std::int64_t> lastIn(ByteView bytes, std::int64_t base, ByteView needle,
+                                            std::int64_t from, std::int64_t to) {
+    if (to < from) return std::nullopt;
+    const auto stretch = bytes.subspan(static_cast<std::size_t>(from - base),
+                                       static_cast<std::size_t>(to - from) + needle.size());
+    const std::size_t at = findLast(stretch, needle);
+    if (at == kNoMatch) return std::nullopt;
+    return from + static_cast<std::int64_t>(at);
+  }
+  static std::optional<std::int64_t> firstIn(ByteView bytes, std::int64_t base, ByteView needle,
+                                             std::int64_t from, std::int64_t to) {
+    if (to < from) return std::nullopt;
+    const auto stretch = bytes.subspan(static_cast<std::size_t>(from - base),
+                                       static_cast<std::size_t>(to - from) + needle.size());
+    const std::size_t at = findFirst(stretch, needle);
+    if (at == kNoMatch) return std::nullopt;
+    return from + static_cast<std::int64_t>(at);
+  }
+
+  SearchedSave& save_;
+  ByteView leadKey_;
+  ByteView marker_;
+  std::int64_t step_;
+};
+
 }  // namespace
+
+bool findLeadHeroThenMoneyMarker(FileSystem& files, const std::string& savePath,
+                                 const TextTable& table, SearchState& search, MoneyState& money,
+                                 std::size_t block) {
+  const std::string leadKey = heroSearchKey(table, 1);
+  const std::string& marker = table.moneyMarker;
+  search = SearchState{};
+  SearchedSave save = openForSearch(files, savePath);
+  // A lead key that reaches the margin is tried at one position, an empty
+  // marker matches at once: the two searches cost little one after the
+  // other.
+  if (std::ssize(leadKey) >= kLeadScanMargin || marker.empty() || save.size < kLeadScanMargin) {
+    save.file->close();
+    NoProgress quiet;
+    findLeadHero(files, savePath, table, search, quiet, block);
+    return findMoneyMarker(files, savePath, table, search, money, quiet, block);
+  }
+  const auto [lead, match] = LeadThenMarker(save, bytesOf(leadKey), bytesOf(marker), block).run();
+  if (lead) search.hero(1) = HeroPosition::foundAt(*lead);
+  recordMarkerScan(save, std::ssize(marker), match, search, money);
+  save.file->close();
+  return money.field.found();
+}
 
 std::array<std::uint8_t, 4> encodeBalance(std::int32_t balance) {
   std::array<std::uint8_t, 4> bytes{};

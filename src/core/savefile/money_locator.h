@@ -27,6 +27,14 @@ bool findMoneyMarker(FileSystem& files, const std::string& savePath, const TextT
                      SearchState& search, MoneyState& money, SearchProgress& progress,
                      std::size_t block = kSearchBlock);
 
+// The lead hero scan of a fresh run and then findMoneyMarker, as the two
+// leave search and money, in one pass down from the end of the save: the
+// markers are noted on the way down to the lead hero's key. Returns whether
+// the field was found.
+bool findLeadHeroThenMoneyMarker(FileSystem& files, const std::string& savePath,
+                                 const TextTable& table, SearchState& search, MoneyState& money,
+                                 std::size_t block = kSearchBlock);
+
 // The byte that says how far behind the marker's start the balance lies
 // stands this many bytes before the marker.
 constexpr std::int64_t kOffsetByteBack = 8;

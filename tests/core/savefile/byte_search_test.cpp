@@ -64,19 +64,77 @@ TEST(FindInBuffer, AgreesWithComparingEveryOffset) {
   }
 }
 
-TEST(FindInBuffer, PlainLoopsAgreeWithTheVectorScans) {
+TEST(FindInBuffer, EveryKernelAgreesWithComparingEveryOffset) {
   Bytemaker maker(3);
-  for (int round = 0; round < 5000; ++round) {
+  for (const ScanKernel kernel : availableScanKernels()) {
+    SCOPED_TRACE(scanKernelName(kernel));
+    for (int round = 0; round < 5000; ++round) {
+      // Long enough to fill a few vector steps and leave a tail.
+      const Bytes hay = maker.make(static_cast<std::size_t>(maker.pick(300)));
+      const Bytes needle = maker.make(static_cast<std::size_t>(2 + maker.pick(7)));
+      if (needle.size() > hay.size()) continue;
+      ASSERT_EQ(search_detail::findFirstWith(kernel, hay, needle), naiveFirst(hay, needle))
+          << testing::PrintToString(hay) << " / " << testing::PrintToString(needle);
+      ASSERT_EQ(search_detail::findLastWith(kernel, hay, needle), naiveLast(hay, needle))
+          << testing::PrintToString(hay) << " / " << testing::PrintToString(needle);
+    }
+  }
+  for (int round = 0; round < 2000; ++round) {
     const Bytes hay = maker.make(static_cast<std::size_t>(maker.pick(90)));
-    const Bytes needle = maker.make(static_cast<std::size_t>(2 + maker.pick(6)));
-    if (needle.size() > hay.size()) continue;
-    const std::size_t to = hay.size() - needle.size() + 1;
-    ASSERT_EQ(search_detail::firstBelowPlain(hay, needle, to), findFirst(hay, needle));
-    ASSERT_EQ(search_detail::lastBelowPlain(hay, needle, to), findLast(hay, needle));
-    const std::uint8_t byte = needle[0];
+    const std::uint8_t byte = hay.empty() ? 0 : hay[0];
     const auto* plain = static_cast<const std::uint8_t*>(search_detail::lastBytePlain(hay, byte));
     ASSERT_EQ(plain == nullptr ? kNoMatch : static_cast<std::size_t>(plain - hay.data()),
               findLast(hay, Bytes{byte}));
+  }
+}
+
+TEST(FindInBuffer, EveryKernelPassesTheSameOffsetsThroughAFilterWithASet) {
+  Bytemaker maker(4);
+  for (const ScanKernel kernel : availableScanKernels()) {
+    SCOPED_TRACE(scanKernelName(kernel));
+    for (int round = 0; round < 3000; ++round) {
+      const Bytes hay = maker.make(static_cast<std::size_t>(maker.pick(300)));
+      ByteFilter filter;
+      for (int k = 1 + maker.pick(4); k > 0; --k) {
+        filter.place(static_cast<std::size_t>(1 + maker.pick(4)), maker.make(1)[0]);
+      }
+      filter.set = maker.make(static_cast<std::size_t>(maker.pick(4)));
+      if (filter.reach() > hay.size()) continue;
+      const std::size_t to = hay.size() - filter.reach() + 1;
+      // Every other passing offset is turned down, so that the scans go on
+      // past candidates.
+      std::vector<std::size_t> wanted;
+      for (std::size_t c = 0; c < to; ++c) {
+        bool passes = filter.set.empty() ||
+                      std::find(filter.set.begin(), filter.set.end(), hay[c]) != filter.set.end();
+        for (std::size_t k = 0; k < filter.places; ++k) {
+          passes = passes && hay[c + filter.at[k]] == filter.want[k];
+        }
+        if (passes) wanted.push_back(c);
+      }
+      std::vector<std::size_t> up;
+      std::vector<std::size_t> down;
+      const auto takeSecond = [](std::vector<std::size_t>& seen) {
+        return [&seen](std::size_t c) {
+          seen.push_back(c);
+          return seen.size() == 2;
+        };
+      };
+      const auto upCheck = takeSecond(up);
+      const auto downCheck = takeSecond(down);
+      const std::size_t first =
+          search_detail::firstPassingWith(kernel, hay, filter, to, CandidateCheck(upCheck));
+      const std::size_t last =
+          search_detail::lastPassingWith(kernel, hay, filter, to, CandidateCheck(downCheck));
+      const std::vector<std::size_t> firstTwo(
+          wanted.begin(), wanted.begin() + std::min<std::ptrdiff_t>(2, std::ssize(wanted)));
+      const std::vector<std::size_t> lastTwo(
+          wanted.rbegin(), wanted.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(wanted)));
+      ASSERT_EQ(up, firstTwo) << testing::PrintToString(hay);
+      ASSERT_EQ(down, lastTwo) << testing::PrintToString(hay);
+      ASSERT_EQ(first, wanted.size() >= 2 ? wanted[1] : kNoMatch);
+      ASSERT_EQ(last, wanted.size() >= 2 ? wanted[wanted.size() - 2] : kNoMatch);
+    }
   }
 }
 

@@ -137,14 +137,14 @@ TEST(EveryHeroSearch, FindsWhatTheSearchesInMenuOrderFind) {
     test::writeFile(kSave, save.bytes());
     const SearchState expected =
         test::searchStateOf(test::referenceHeroesInMenuOrder(save.table(), save.bytes()));
-    // Small reads that make matches fall across their edges, and few notes
-    // that the anchor soon moves past.
+    // Small reads that make matches fall across their edges, and notes of
+    // a small reach that the anchor soon moves past.
     const std::size_t small = 1 + rng() % 40;
     for (const EveryHeroSearchSizes sizes :
          {EveryHeroSearchSizes{}, EveryHeroSearchSizes{small, 1}, EveryHeroSearchSizes{small, 3}}) {
       const SearchState found = findEveryHero(systemFileSystem(), kSave, save.table(), sizes);
       ASSERT_TRUE(found.heroes == expected.heroes && found.anchorHero == expected.anchorHero)
-          << "round " << round << ", block " << sizes.block << ", notes " << sizes.notesPerKey
+          << "round " << round << ", block " << sizes.block << ", reach " << sizes.noteReach
           << "\n found    " << describe(found) << "\n expected " << describe(expected);
     }
   }
@@ -181,6 +181,33 @@ TEST(EveryHeroSearch, ReadsASaveWithoutHeroesOnceAndOfAPartyAtItsEndOnlyTheEnd) 
     EXPECT_EQ(found.hero(1).found(), !c.party.empty()) << c.what;
     EXPECT_LE(files.bytesRead(), c.mostRead) << c.what;
   }
+}
+
+TEST(EveryHeroSearch, KeysCrowdedBelowWhereTheAnchorMovesNeedNoSecondPass) {
+  // Hero 3's key twenty times just above the lead hero's, then hero 2's,
+  // which becomes the anchor: hero 3's search starts above every one of
+  // them and finds the next, far up.
+  constexpr std::int64_t kSize = 8 << 20;
+  const TextTable table = test::sampleTable();
+  Bytes bytes(kSize, 0);
+  const std::size_t lead = 1 << 20;
+  test::putBytes(bytes, lead, heroSearchKey(table, 1));
+  for (std::size_t k = 0; k < 20; ++k) {
+    test::putBytes(bytes, lead + 20 + 12 * k, heroSearchKey(table, 3));
+  }
+  test::putBytes(bytes, lead + 1400, heroSearchKey(table, 2));
+  test::putBytes(bytes, kSize - 100, heroSearchKey(table, 3));
+  test::ScratchDir dir;
+  test::writeFile(kSave, bytes);
+  test::CheckedFileSystem files;
+  const SearchState found = findEveryHero(files, kSave, table);
+  EXPECT_EQ(found.hero(2).position(), std::int64_t{lead + 1400});
+  EXPECT_EQ(found.hero(3).position(), kSize - 100);
+  EXPECT_EQ(found.anchorHero, 2);
+  // The pass down reads the end of the save, to the block that holds the
+  // lead hero's key.
+  const std::int64_t once = kSize - std::int64_t{lead} + std::int64_t{kSearchBlock} + kSize / 1024;
+  EXPECT_LE(files.bytesRead(), once);
 }
 
 }  // namespace

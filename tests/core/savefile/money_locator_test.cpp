@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "core/savefile/hero_locator.h"
+#include "support/checked_file_system.h"
 #include "support/fixtures.h"
 #include "support/reference_searches.h"
 
@@ -295,6 +297,56 @@ TEST(MoneyLocatorBlocks, FindAndShowWhatTheRulesDoOnePositionAtATime) {
               test::referenceFindBalance(bytes, t, oneByOne));
     ASSERT_TRUE(test::sameState(s, m, t)) << "the value search";
     ASSERT_EQ(blocks.shown, oneByOne) << "the value search";
+  }
+}
+
+TEST(MoneyLocatorBlocks, OnePassLeavesWhatTheLeadScanThenTheMarkerScanLeave) {
+  std::mt19937 rng(1994);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const std::string alphabet("\x01\0#K", 4);
+  const auto text = [&](int length) {
+    std::string t(static_cast<std::size_t>(length), ' ');
+    for (char& c : t) c = alphabet[static_cast<std::size_t>(pick(4))];
+    return t;
+  };
+  test::ScratchDir dir;
+  for (int round = 0; round < 1500; ++round) {
+    TextTable table = test::sampleTable();
+    table.moneyMarker = text(pick(5));
+    table.heroMarker = text(pick(3));
+    // Now and then a lead key around the lead scan's margin.
+    table.heroIds[0] = round % 8 == 0 ? text(28 + pick(4)) : text(pick(3));
+    Bytes bytes(static_cast<std::size_t>(pick(6) == 0 ? pick(40) : 100 + pick(3000)));
+    for (auto& byte : bytes) {
+      byte =
+          pick(4) == 0 ? static_cast<std::uint8_t>(alphabet[static_cast<std::size_t>(pick(4))]) : 0;
+    }
+    for (int plants = pick(4); plants > 0 && !bytes.empty(); --plants) {
+      const std::string& what = pick(2) == 0 ? table.moneyMarker : heroSearchKey(table, 1);
+      const auto at = static_cast<std::size_t>(pick(static_cast<int>(bytes.size())));
+      test::putBytes(bytes, at, what.substr(0, bytes.size() - at));
+    }
+    test::writeFile(kSave, bytes);
+    const std::size_t block = static_cast<std::size_t>(1 + pick(200));
+
+    test::RuleState t;
+    std::vector<std::int64_t> shown;
+    test::referenceLeadScan(table, bytes, t, shown);
+    test::referenceFindMoneyMarker(table, bytes, t, shown);
+    SearchState s;
+    MoneyState m;
+    test::CheckedFileSystem files;
+    SCOPED_TRACE(testing::Message() << "round " << round << ", block " << block);
+    EXPECT_EQ(findLeadHeroThenMoneyMarker(files, kSave, table, s, m, block), t.moneyKnown == 1);
+    ASSERT_TRUE(test::sameState(s, m, t));
+    // The pass down reads each block once, with the longer of the needles
+    // behind it.
+    const std::int64_t tail = static_cast<std::int64_t>(
+        std::max(heroSearchKey(table, 1).size(), table.moneyMarker.size()));
+    const std::int64_t blocks = std::ssize(bytes) / static_cast<std::int64_t>(block) + 1;
+    if (heroSearchKey(table, 1).size() < 30 && !table.moneyMarker.empty() && bytes.size() >= 30) {
+      EXPECT_LE(files.bytesRead(), std::ssize(bytes) + blocks * tail + 20);
+    }
   }
 }
 

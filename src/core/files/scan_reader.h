@@ -1,0 +1,39 @@
+// Reading a file for a scan that goes through it one way, a stretch at a
+// time. Every file reads through its readAt; a platform may add what helps
+// a scan (asking the system to read ahead the scan's way).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace dm {
+
+class OpenFile;
+
+enum class ScanDirection { kForward, kBackward };
+
+class ScanReader {
+ public:
+  virtual ~ScanReader() = default;
+  // The count bytes from pos (0 or more) on; those at or past the end of the
+  // file, as large as the reader was made for, read as 0. They stay valid
+  // until the next call.
+  virtual std::span<const std::uint8_t> bytes(std::int64_t pos, std::size_t count) = 0;
+};
+
+// The reader every file has: readAt into a buffer of its own.
+class CopyingScanReader final : public ScanReader {
+ public:
+  CopyingScanReader(OpenFile& file, std::int64_t size) : file_(file), size_(size) {}
+  std::span<const std::uint8_t> bytes(std::int64_t pos, std::size_t count) override;
+
+ private:
+  OpenFile& file_;
+  std::int64_t size_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace dm
