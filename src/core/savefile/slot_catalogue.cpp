@@ -17,18 +17,20 @@ std::string titleCharacter(std::uint8_t b) {
 }
 
 SlotProbe readSlot(FileSystem& files, const TextTable& table, int slot, const std::string& folder) {
-  const SlotProbe absent{false, "empty slot", std::nullopt};
+  const auto absent = [] { return SlotProbe{false, "empty slot", std::nullopt}; };
   const std::string& name = table.slotFiles[static_cast<std::size_t>(slot - 1)];
-  if (!isPlainFileName(name)) return absent;
+  if (!isPlainFileName(name)) return absent();
   const std::string path = joinPath(folder, name);
   // Checked before opening: a device node in a slot's place is never opened.
-  if (!files.isRegularFile(path)) return absent;
+  if (!files.isRegularFile(path)) return absent();
   std::unique_ptr<OpenFile> file;
   try {
     file = files.open(path, Access::kReadOnly);
   } catch (const FileError& error) {
     // A file we may not read is no save we can edit.
-    return {false, absent.title, error};
+    SlotProbe unopened = absent();
+    unopened.unopened = error;
+    return unopened;
   }
   std::uint8_t count = 0;
   file->readAt(kTitleCountAt, std::span(&count, 1));
