@@ -1,5 +1,5 @@
-// The editor in a web page: the page starts a run each time the player
-// opens a folder of saves, and waits for its exit status. The folder is the
+// The editor in a web page: it has no main, and the page starts a run each
+// time the player opens a folder of saves, and waits for its exit status. The folder is the
 // run's own ("."); the bundled language.dat is where the page's host puts
 // the data folders. What the run prints, the lines after the farewell and
 // the error reports, goes to the page.
@@ -25,6 +25,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dm_web_run_editor() {
   std::ostream err(&errBuffer);
   return dm::runEditorProgram(std::vector<std::string>{}, environment, out, err);
 }
-
-// Nothing runs until the page asks.
-int main() { return 0; }
