@@ -42,3 +42,24 @@ endif()
 ")
   set(${name}_DIR ${config_folder} CACHE PATH "The web build's config of ${name}" FORCE)
 endforeach()
+
+# The programs link the scripts above and the JavaScript libraries of the
+# core and the terminal (--js-library): a change of one links them again.
+set(DM_WEB_SCRIPTS
+  ${PROJECT_SOURCE_DIR}/src/core/files/web_node_host.js
+  ${PROJECT_SOURCE_DIR}/src/core/files/web_host_calls.js
+  ${PROJECT_SOURCE_DIR}/src/terminal/console/web_console_calls.js)
+function(dm_web_link_depends directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${DM_WEB_SCRIPTS})
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    dm_web_link_depends(${subdirectory})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL dm_web_link_depends ${PROJECT_SOURCE_DIR})

@@ -46,6 +46,30 @@ mergeInto(LibraryManager.library, {
 #endif
   },
 
+  // A path as the host takes it: text when its bytes are UTF-8, else the
+  // bytes themselves where the host can take them (node's Buffer), so that
+  // a name that is no UTF-8 still names its file.
+  $dmHostPath: function(path) {
+    var end = path;
+    while (HEAPU8[end]) ++end;
+    var bytes = HEAPU8.slice(path, end);
+    try {
+      return new TextDecoder('utf-8', {fatal: true}).decode(bytes);
+    } catch (error) {
+      return typeof Buffer === 'function' ? Buffer.from(bytes) : UTF8ToString(path);
+    }
+  },
+
+  // The bytes of a name the host gives, text or bytes, ended by a zero.
+  $dmHostNameBytes: function(name) {
+    if (typeof name !== 'string' && name && name.length !== undefined) {
+      var bytes = Array.from(name);
+      bytes.push(0);
+      return bytes;
+    }
+    return intArrayFromString(String(name));
+  },
+
   $dmHostBytes: function(data, length) {
     return HEAPU8.slice(data, data + length);
   },
@@ -62,23 +86,27 @@ mergeInto(LibraryManager.library, {
 
   $dmHostDone: function() { return 0; },
 
-  $dmHostText__deps: ['malloc'],
+  $dmHostText__deps: ['malloc', '$dmHostNameBytes'],
   $dmHostText: function(text) {
-    return text === undefined || text === null ? 0 : allocateUTF8(String(text));
+    if (text === undefined || text === null) return 0;
+    var bytes = dmHostNameBytes(text);
+    var copy = _malloc(bytes.length);
+    HEAPU8.set(bytes, copy);
+    return copy;
   },
 
-  dm_host_stat__deps: ['$dmHostAnswer'],
+  dm_host_stat__deps: ['$dmHostAnswer', '$dmHostPath'],
   dm_host_stat: function(path, follow) {
-    var name = UTF8ToString(path);
+    var name = dmHostPath(path);
     return dmHostAnswer(function(host) { return host.stat(name, follow !== 0); },
                         function(kind) {
                           return {file: 1, folder: 2, other: 3}[kind] || 0;
                         });
   },
 
-  dm_host_open__deps: ['$dmHostAnswer'],
+  dm_host_open__deps: ['$dmHostAnswer', '$dmHostPath'],
   dm_host_open: function(path, write) {
-    var name = UTF8ToString(path);
+    var name = dmHostPath(path);
     return dmHostAnswer(function(host) { return host.open(name, write !== 0); },
                         function(file) { return file; });
   },
@@ -136,9 +164,9 @@ mergeInto(LibraryManager.library, {
     return dmHostAnswer(function(host) { return host.close(file); }, dmHostDone);
   },
 
-  dm_host_create_beside__deps: ['$dmHostAnswer'],
+  dm_host_create_beside__deps: ['$dmHostAnswer', '$dmHostPath'],
   dm_host_create_beside: function(prefix) {
-    var start = UTF8ToString(prefix);
+    var start = dmHostPath(prefix);
     return dmHostAnswer(function(host) { return host.createBeside(start); },
                         function(file) { return file; });
   },
@@ -147,13 +175,13 @@ mergeInto(LibraryManager.library, {
   dm_host_path_of: function(file) { return dmHostText(Module['dmHost'].pathOf(file)); },
 
   // The names, each ended by a zero byte.
-  dm_host_list__deps: ['$dmHostAnswer', 'malloc'],
+  dm_host_list__deps: ['$dmHostAnswer', '$dmHostPath', '$dmHostNameBytes', 'malloc'],
   dm_host_list: function(folder, count) {
-    var name = UTF8ToString(folder);
+    var name = dmHostPath(folder);
     // The answer is where the names lie: it is what the program gets back
     // after a wait.
     var list = dmHostAnswer(function(host) { return host.list(name); }, function(names) {
-      var bytes = names.map(function(n) { return intArrayFromString(String(n)); });
+      var bytes = names.map(dmHostNameBytes);
       var size = bytes.reduce(function(sum, b) { return sum + b.length; }, 1);
       var start = _malloc(size);
       var at = start;
@@ -168,28 +196,28 @@ mergeInto(LibraryManager.library, {
     return list < 0 ? 0 : list;
   },
 
-  dm_host_rename__deps: ['$dmHostAnswer', '$dmHostDone'],
+  dm_host_rename__deps: ['$dmHostAnswer', '$dmHostDone', '$dmHostPath'],
   dm_host_rename: function(from, to) {
-    var source = UTF8ToString(from);
-    var target = UTF8ToString(to);
+    var source = dmHostPath(from);
+    var target = dmHostPath(to);
     return dmHostAnswer(function(host) { return host.rename(source, target); }, dmHostDone);
   },
 
-  dm_host_remove__deps: ['$dmHostAnswer', '$dmHostDone'],
+  dm_host_remove__deps: ['$dmHostAnswer', '$dmHostDone', '$dmHostPath'],
   dm_host_remove: function(path) {
-    var name = UTF8ToString(path);
+    var name = dmHostPath(path);
     return dmHostAnswer(function(host) { return host.remove(name); }, dmHostDone);
   },
 
-  dm_host_sync_folder__deps: ['$dmHostAnswer', '$dmHostDone'],
+  dm_host_sync_folder__deps: ['$dmHostAnswer', '$dmHostDone', '$dmHostPath'],
   dm_host_sync_folder: function(folder) {
-    var name = UTF8ToString(folder);
+    var name = dmHostPath(folder);
     return dmHostAnswer(function(host) { return host.syncFolder(name); }, dmHostDone);
   },
 
-  dm_host_open_input__deps: ['$dmHostAnswer'],
+  dm_host_open_input__deps: ['$dmHostAnswer', '$dmHostPath'],
   dm_host_open_input: function(path) {
-    var name = UTF8ToString(path);
+    var name = dmHostPath(path);
     return dmHostAnswer(function(host) { return host.openInput(name); },
                         function(file) { return file; });
   },
@@ -200,9 +228,9 @@ mergeInto(LibraryManager.library, {
                         function(bytes) { return dmHostPutBytes(bytes, data); });
   },
 
-  dm_host_write_whole__deps: ['$dmHostAnswer', '$dmHostBytes', '$dmHostDone'],
+  dm_host_write_whole__deps: ['$dmHostAnswer', '$dmHostBytes', '$dmHostDone', '$dmHostPath'],
   dm_host_write_whole: function(path, data, length) {
-    var name = UTF8ToString(path);
+    var name = dmHostPath(path);
     var bytes = dmHostBytes(data, length);
     return dmHostAnswer(function(host) { return host.writeWhole(name, bytes); }, dmHostDone);
   },

@@ -7,6 +7,12 @@
 // fetch, which node 20 has but cannot use on a file's path: hidden from the
 // loader, it reads the file instead.
 var fetch;  // eslint-disable-line no-unused-vars
+
+// The programs' own getenv sees node's environment too, as a program's sees
+// the one it was started with.
+Module['preRun'] = [function() {
+  if (typeof ENV === 'object') Object.assign(ENV, process.env);
+}];
 if (typeof process === 'object' && process.versions && process.versions.node) {
   Module['dmHost'] = (function() {
     var fs = require('fs');
@@ -14,6 +20,9 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
     var constants = fs.constants;
     var files = new Map();
     var nextFile = 1;
+    // The locks this process holds, by file: node has no flock, so two
+    // processes do not see each other's, but two openings in one do.
+    var locks = new Map();
 
     function fail(code, message) {
       var error = new Error(message || code);
@@ -87,8 +96,24 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
       reserve: function(file, position, length) {
         writeFully(fd(file), position, readFully(fd(file), position, length));
       },
-      // Node has no advisory locks; the tools' runs here share nothing.
-      lock: function() { return true; },
+      lock: function(file, exclusive) {
+        var st = fs.fstatSync(fd(file), {bigint: true});
+        var key = st.dev + ':' + st.ino;
+        var holders = locks.get(key) || {exclusive: null, shared: new Set()};
+        var others = Array.from(holders.shared).filter(function(f) { return f !== file; });
+        var free = holders.exclusive === null || holders.exclusive === file;
+        if (!free || (exclusive && others.length > 0)) return false;
+        holders.shared.delete(file);
+        if (exclusive) {
+          holders.exclusive = file;
+        } else {
+          if (holders.exclusive === file) holders.exclusive = null;
+          holders.shared.add(file);
+        }
+        locks.set(key, holders);
+        files.get(file).lockKey = key;
+        return true;
+      },
       ownership: function(file) {
         var st = fs.fstatSync(fd(file));
         return [st.uid, st.gid, st.mode & 511];
@@ -112,13 +137,20 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
       close: function(file) {
         var open = files.get(file);
         files.delete(file);
+        var holders = open && open.lockKey && locks.get(open.lockKey);
+        if (holders) {
+          holders.shared.delete(file);
+          if (holders.exclusive === file) holders.exclusive = null;
+        }
         if (open && open.owned) fs.closeSync(open.fd);
       },
       createBeside: function(prefix) {
         var letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789';
         for (;;) {
-          var path = prefix;
-          for (var k = 0; k < 6; ++k) path += letters[Math.floor(Math.random() * letters.length)];
+          var chosen = '';
+          for (var k = 0; k < 6; ++k) chosen += letters[Math.floor(Math.random() * letters.length)];
+          var path = typeof prefix === 'string' ? prefix + chosen :
+                                                  Buffer.concat([prefix, Buffer.from(chosen)]);
           try {
             var fdNumber = fs.openSync(path, constants.O_RDWR | constants.O_CREAT | constants.O_EXCL,
                                        384);
@@ -129,7 +161,8 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
         }
       },
       pathOf: function(file) { return files.get(file).path; },
-      list: function(folder) { return fs.readdirSync(folder); },
+      // The names as the folder holds them, UTF-8 or not.
+      list: function(folder) { return fs.readdirSync(folder, {encoding: 'buffer'}); },
       rename: function(from, to) { fs.renameSync(from, to); },
       remove: function(path) { fs.unlinkSync(path); },
       syncFolder: function(folder) {
