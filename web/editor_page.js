@@ -100,6 +100,11 @@
       this.files.set(name, entry);
     }
     remove(name) { this.take(name); }
+    rename(from, to) {
+      const entry = this.take(from);
+      entry.written = true;
+      this.files.set(to, entry);
+    }
     // What the run wrote, to be downloaded.
     written() {
       return Array.from(this.files.entries()).filter(([, e]) => e.written).map(([n, e]) => [n, e.bytes]);
@@ -333,7 +338,7 @@
       programFolder: () => '',
       defaultDataFolders: () => kBundledFolder,
 
-      draw: (text) => terminal.write(text),
+      draw: (text) => terminal.write(text, firstScreenShown),
       keysArrived: (bytes) => {
         keys.push({bytes: bytes, time: performance.now()});
         if (keyWaiter) keyWaiter();
@@ -374,8 +379,18 @@
     };
   }
 
+  // Marks when the first screen stands on the page (once the terminal
+  // has taken it and the browser has drawn it), for the measure of how
+  // fast the page starts.
+  function firstScreenShown() {
+    if (page.firstScreenMarked) return;
+    page.firstScreenMarked = true;
+    requestAnimationFrame(() => performance.mark('dunmarrow-first-screen'));
+  }
+
   // The page itself.
   const page = {
+    firstScreenMarked: false,
     editor: null,
     terminal: null,
     host: null,

@@ -90,8 +90,6 @@ class SequenceSink final : public CellSink {
 
 }  // namespace
 
-WebConsole::WebConsole() { present(); }
-
 bool WebConsole::refreshDue() {
   if (!open_) return false;
   throwIfEndingSignal();
@@ -111,6 +109,11 @@ bool WebConsole::refreshDue() {
 void WebConsole::refresh() {
   present();
   dm_host_yield();
+}
+
+void WebConsole::close() {
+  present();
+  open_ = false;
 }
 
 void WebConsole::waitForKeys() {

@@ -19,16 +19,15 @@ class WebConsole final : public ModelConsole {
   // Most frames a second during long work, as in a terminal.
   static constexpr std::chrono::milliseconds kFrame{33};
 
-  WebConsole();
-
   // Yes at most once a frame; takes the keys typed meanwhile, and throws
   // Interrupted for Ctrl+C.
   bool refreshDue() override;
   // Draws, then lets the page show it.
   void refresh() override;
 
-  // Nothing is drawn or read afterwards; the page keeps the last screen.
-  void close() { open_ = false; }
+  // Draws the screen as it stands, which the page keeps; nothing is drawn
+  // or read afterwards.
+  void close();
 
  protected:
   void waitForKeys() override;
