@@ -8,7 +8,7 @@
 // builds (DM_LINUX_BUILD and DM_WEB_BUILD name others).
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
-import {accessSync, constants, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync} from 'node:fs';
+import {accessSync, constants, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {delimiter, join} from 'node:path';
@@ -284,7 +284,15 @@ test('?demo shows the terminal editor\'s screens for the same keys and writes th
   console.log(`first screen ${Math.round(firstScreen)} ms after the page was asked for`);
   assert.ok(firstScreen <= 1000, `${firstScreen} ms`);
   const folder = await compareRun(page);
-  // The demo's writes come back as downloads, the backup beside the save.
+  await expectDownloadsOf(page, folder);
+  assert.deepEqual(errors, []);
+  rmSync(folder, {recursive: true, force: true});
+  await page.close();
+});
+
+// Files held in the page come back as downloads: the written save and its
+// backup, as the Linux editor left them.
+async function expectDownloadsOf(page, folder) {
   const links = await page.$$eval('#download-list a', (as) => as.map((a) => a.download));
   assert.deepEqual(links.sort(), [kWrittenSave, `${kWrittenSave}.bak`]);
   for (const name of links) {
@@ -292,7 +300,41 @@ test('?demo shows the terminal editor\'s screens for the same keys and writes th
     const bytes = readFileSync(await download.path());
     assert.ok(bytes.equals(readFileSync(join(folder, name))), `${name} differs from the Linux editor's`);
   }
-  assert.deepEqual(errors, []);
+}
+
+test('without the folder picker the chosen files are edited and given back to download', async () => {
+  const page = await context.newPage();
+  await page.addInitScript(() => { delete window.showDirectoryPicker; });
+  await page.goto(address);
+  assert.ok(await page.isVisible('#choose-files'));
+  assert.ok(!(await page.isVisible('#open-folder')));
+  const demo = join(linuxBuild, 'demo');
+  await page.setInputFiles('#files', readdirSync(demo).map((name) => join(demo, name)));
+  await page.waitForSelector('body[data-run="running"]');
+  const folder = await compareRun(page);
+  await expectDownloadsOf(page, folder);
+  assert.ok(await page.isVisible('#put-back'));
+  rmSync(folder, {recursive: true, force: true});
+  await page.close();
+});
+
+test('an error that ends the terminal editor is its error report on the page', async () => {
+  const folder = freshDemoFolder();
+  const broken = readFileSync(join(folder, 'language.dat')).subarray(0, 100);
+  const files = demoFiles().map(([name, bytes]) => [name, name === 'language.dat' ? broken : bytes]);
+  writeFileSync(join(folder, 'language.dat'), broken);
+  let linux;
+  try {
+    execFileSync(join(linuxBuild, 'src/programs/dunmarrow-ce'), [], {cwd: folder, stdio: 'pipe',
+      env: {PATH: '/usr/bin:/bin', HOME: '/nowhere', XDG_DATA_HOME: '/nowhere', XDG_DATA_DIRS: '/nowhere'}});
+  } catch (error) {
+    linux = {status: error.status, err: String(error.stderr).trimEnd()};
+  }
+  assert.equal(linux?.status, 1);
+  const page = await pageWithPickedFolder(files);
+  await page.waitForSelector('body[data-run="ended"]');
+  assert.equal(await page.textContent('#error-report'), linux.err);
+  assert.equal(await page.getAttribute('body', 'data-status'), '1');
   rmSync(folder, {recursive: true, force: true});
   await page.close();
 });
@@ -318,7 +360,7 @@ async function pageWithPickedFolder(files) {
     }
   }, files.map(([name, bytes]) => [name, Array.from(bytes)]));
   await page.click('#open-folder');
-  await page.waitForSelector('body[data-run="running"]');
+  await page.waitForSelector('body[data-run]');
   return page;
 }
 
