@@ -10,8 +10,8 @@
 #include "support/editor_command.h"
 #include "support/fixtures.h"
 #include "support/shipped_saves.h"
-#include "terminal/console/scripted_console.h"
 #include "terminal/console/interrupted.h"
+#include "terminal/console/scripted_console.h"
 
 namespace dm {
 namespace {
