@@ -10,6 +10,11 @@ if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 if [ "${1:-}" = "--lint" ]; then packages+=(clang-format clang-tidy); fi
 if [ "${1:-}" = "--clang-libcxx" ]; then packages+=(clang libc++-dev libc++abi-dev); fi
 if [ "${1:-}" = "--package" ]; then packages+=(dpkg-dev file lintian); fi
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten chromium nodejs)
+  # Some builds of nodejs bring npm themselves, and Debian's npm conflicts with them.
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
