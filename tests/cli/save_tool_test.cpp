@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -372,13 +373,13 @@ TEST_F(SaveToolTest, SlotsListEverySlotWhenOneCannotBeRead) {
     const char* what;
     test::FileOp op;
     int errno_value;
-    std::string reason;
   } cases[] = {
-      {"a file that cannot be opened", test::FileOp::kOpen, EACCES, "Permission denied"},
-      {"a file whose read fails", test::FileOp::kRead, EIO, "Input/output error"},
+      {"a file that cannot be opened", test::FileOp::kOpen, EACCES},
+      {"a file whose read fails", test::FileOp::kRead, EIO},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string reason = std::strerror(c.errno_value);
     for (const bool json : {false, true}) {
       test::CheckedFileSystem files("save2.sav", c.op, 1, c.errno_value);
       std::vector<std::string> args = {"slots"};
@@ -386,16 +387,16 @@ TEST_F(SaveToolTest, SlotsListEverySlotWhenOneCannotBeRead) {
       const ToolRun run = saveTool(args, nullptr, files);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.err, "dunmarrow-save: cannot " + std::string(test::opName(c.op)) +
-                             " save2.sav: " + c.reason + "\n");
+                             " save2.sav: " + reason + "\n");
       if (json) {
         const Json slots = run.json()["slots"];
         ASSERT_EQ(slots.size(), 8u);
         EXPECT_EQ(slots[2]["present"], false);
         EXPECT_EQ(slots[2]["error"],
-                  "cannot " + std::string(test::opName(c.op)) + " save2.sav: " + c.reason);
+                  "cannot " + std::string(test::opName(c.op)) + " save2.sav: " + reason);
         EXPECT_EQ(slots[3]["title"], "Chapter 3: The Ashen Mire");
       } else {
-        EXPECT_NE(run.out.find("3     1    save2.sav  no       (unreadable: " + c.reason + ")\n"),
+        EXPECT_NE(run.out.find("3     1    save2.sav  no       (unreadable: " + reason + ")\n"),
                   std::string::npos)
             << run.out;
         EXPECT_NE(run.out.find("7     5    save6.sav  yes      Last stand"), std::string::npos);
