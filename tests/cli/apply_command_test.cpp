@@ -122,6 +122,13 @@ TEST_F(ApplyCommandTest, ARefusedDocumentWritesNothing) {
       {edited([](Json& d) { d["heroes"][1]["lucky"] = true; }), "hero 2: unknown key lucky"},
       {edited([](Json& d) { d["heroes"][1]["hero"] = 14; }),
        "hero takes a whole number from 1 to 13"},
+      // Hero numbers count from 1, whatever else the hero holds.
+      {edited([](Json& d) { d["heroes"][1]["hero"] = 0; }),
+       "hero takes a whole number from 1 to 13, not 0"},
+      {R"({"hero": 0, "values": {"life": 3}})", "hero takes a whole number from 1 to 13, not 0"},
+      {R"({"hero": 0})", "hero takes a whole number from 1 to 13, not 0"},
+      {R"({"hero": 0, "balance": 5})", "hero takes a whole number from 1 to 13, not 0"},
+      {R"({"hero": -1, "values": {"life": 3}})", "hero takes a whole number from 1 to 13, not -1"},
       {edited([](Json& d) { d["heroes"][1]["hero"] = 1; }), "hero 1 is given twice"},
       {edited([](Json& d) {
          d["heroes"][8]["values"] = {{"life", 5}};

@@ -56,18 +56,24 @@ bool isOfTheSave(const std::string& key) {
   return oneOf(kOfTheSave, key) || key == "heroes" || key == "balance" || key == "position";
 }
 
-// A whole number of the JSON within [min, max].
+// A whole number of the JSON within [min, max]; the parser keeps one without
+// a sign apart, which is checked against both ends all the same.
 std::int64_t wholeNumber(const Json& value, const std::string& what, std::int64_t min,
                          std::int64_t max) {
-  const bool fits = (value.is_number_unsigned() &&
-                     value.get<std::uint64_t>() <= static_cast<std::uint64_t>(max)) ||
-                    (value.is_number_integer() && !value.is_number_unsigned() &&
-                     value.get<std::int64_t>() >= min && value.get<std::int64_t>() <= max);
-  if (!fits) {
+  std::optional<std::int64_t> whole;
+  if (value.is_number_unsigned()) {
+    const auto unsignedValue = value.get<std::uint64_t>();
+    if (unsignedValue <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      whole = static_cast<std::int64_t>(unsignedValue);
+    }
+  } else if (value.is_number_integer()) {
+    whole = value.get<std::int64_t>();
+  }
+  if (!whole || *whole < min || *whole > max) {
     throw UsageError(what + " takes a whole number from " + std::to_string(min) + " to " +
                      std::to_string(max) + ", not " + jsonText(value));
   }
-  return value.get<std::int64_t>();
+  return *whole;
 }
 
 // "hero 2: unknown field luck"
