@@ -133,29 +133,92 @@ ApplyDocument documentOf(const Json& json) {
   return document;
 }
 
-// The document as JSON: a key given twice in one object is refused, as the
-// parser would silently keep only the last.
-Json parsedDocument(std::span<const std::uint8_t> bytes, const std::string& source) {
-  std::vector<std::vector<std::string>> objects;
-  std::string twice;
-  const auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) {
-      objects.emplace_back();
-    } else if (event == Json::parse_event_t::object_end && !objects.empty()) {
-      objects.pop_back();
-    } else if (event == Json::parse_event_t::key && !objects.empty()) {
-      std::vector<std::string>& keys = objects.back();
-      const auto key = parsed.get<std::string>();
-      if (std::find(keys.begin(), keys.end(), key) != keys.end() && twice.empty()) twice = key;
-      keys.push_back(key);
-    }
+// An export of every hero holds some 300 values. A document of many more is
+// no export, and is refused as soon as it shows so: what the reader does
+// then stays in proportion to the bytes it has read.
+constexpr std::size_t kMostValues = 4096;
+
+// The document as JSON, built from the parser's events: the parser itself
+// keeps no stack of its own calls, and the events let each limit stop it at
+// the byte where it is passed. A key given twice in one object is refused,
+// where the parser would silently keep the last.
+class DocumentBuilder {
+ public:
+  // What was wrong, to follow the document's name, when the parser stopped.
+  const std::string& refusal() const { return refusal_; }
+  Json& document() { return document_; }
+
+  bool null() { return add(nullptr); }
+  bool boolean(bool value) { return add(value); }
+  bool number_integer(Json::number_integer_t value) { return add(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return add(value); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) { return add(value); }
+  bool string(Json::string_t& value) { return add(std::move(value)); }
+  bool binary(Json::binary_t&) { return refuse(" is no JSON document"); }
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(Json::string_t& key) {
+    // An object of the document holds few keys: the look is short.
+    if (open_.back()->contains(key)) return refuse(": the key " + key + " is given twice");
+    key_ = std::move(key);
     return true;
-  };
-  Json json = Json::parse(bytes.begin(), bytes.end(), watch, false);
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) {
+    return refuse(" is no JSON document");
+  }
+
+ private:
+  bool refuse(std::string why) {
+    refusal_ = std::move(why);
+    return false;
+  }
+  // The value goes where the parser stands: the whole document, an element
+  // of the array open innermost, or the value of the key just read.
+  Json* place(Json value) {
+    if (++values_ > kMostValues) {
+      refuse(" holds more than " + std::to_string(kMostValues) + " values, more than any export");
+      return nullptr;
+    }
+    if (open_.empty()) {
+      document_ = std::move(value);
+      return &document_;
+    }
+    Json& inner = *open_.back();
+    if (inner.is_array()) {
+      inner.push_back(std::move(value));
+      return &inner.back();
+    }
+    return &(inner[key_] = std::move(value));
+  }
+  bool add(Json value) { return place(std::move(value)) != nullptr; }
+  // An open array or object is the last value of each one around it, so
+  // that nothing moves it until it is closed.
+  bool open(Json container) {
+    Json* placed = place(std::move(container));
+    if (placed != nullptr) open_.push_back(placed);
+    return placed != nullptr;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json document_;
+  std::vector<Json*> open_;  // the arrays and objects not yet closed, outermost first
+  std::string key_;
+  std::size_t values_ = 0;
+  std::string refusal_;
+};
+
+Json parsedDocument(std::span<const std::uint8_t> bytes, const std::string& source) {
   const std::string name = source == "-" ? "standard input" : source;
-  if (json.is_discarded()) throw UsageError(name + " is no JSON document");
-  if (!twice.empty()) throw UsageError(name + ": the key " + twice + " is given twice");
-  return json;
+  DocumentBuilder builder;
+  if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder)) {
+    throw UsageError(name + builder.refusal());
+  }
+  return std::move(builder.document());
 }
 
 }  // namespace
