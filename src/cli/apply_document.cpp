@@ -138,6 +138,9 @@ ApplyDocument documentOf(const Json& json) {
 // then stays in proportion to the bytes it has read.
 constexpr std::size_t kMostValues = 4096;
 
+// An export nests four deep: the document, its heroes, a hero, its values.
+constexpr std::size_t kDeepest = 4;
+
 // The document as JSON, built from the parser's events: the parser itself
 // keeps no stack of its own calls, and the events let each limit stop it at
 // the byte where it is passed. A key given twice in one object is refused,
@@ -196,6 +199,11 @@ class DocumentBuilder {
   // An open array or object is the last value of each one around it, so
   // that nothing moves it until it is closed.
   bool open(Json container) {
+    // Refused before it is any deeper: what reads, prints or drops a value
+    // goes down it by calls of its own.
+    if (open_.size() == kDeepest) {
+      return refuse(" nests deeper than any export (" + std::to_string(kDeepest) + " levels)");
+    }
     Json* placed = place(std::move(container));
     if (placed != nullptr) open_.push_back(placed);
     return placed != nullptr;

@@ -80,6 +80,15 @@ TEST(ApplyDocumentTest, WhatNoExportHoldsIsRefusedWithItsReason) {
       {R"({"heroes": [{"hero": 2}, {"hero": 2}]})", "hero 2 is given twice"},
       {R"({"values": {"life": 1}})", "unknown key values"},
       {numbers(4096), "doc.json holds more than 4096 values, more than any export"},
+      // An export nests four deep; below that, a value is no number.
+      {R"({"heroes": [{"hero": 1, "values": {"life": [1]}}]})",
+       "doc.json nests deeper than any export (4 levels)"},
+      {R"({"hero": 1, "values": {"life": [[1]]}})",
+       "hero 1: life takes a whole number from 0 to 255, not [[1]]"},
+      // Deep in fewer values than the most a document may hold.
+      {R"({"hero": 1, "values": {"life": )" + std::string(4000, '[') + std::string(4000, ']') +
+           "}}",
+       "doc.json nests deeper than any export (4 levels)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(refusalOf(c.document), c.message) << c.document.substr(0, 80);
