@@ -222,6 +222,12 @@ class DocumentBuilder {
 
 Json parsedDocument(std::span<const std::uint8_t> bytes, const std::string& source) {
   const std::string name = source == "-" ? "standard input" : source;
+  // The parser would end the document at a NUL, and let what follows go
+  // unread: a document is its whole input.
+  if (const auto nul = std::find(bytes.begin(), bytes.end(), 0); nul != bytes.end()) {
+    throw UsageError(name + " is no JSON document: a NUL byte at offset " +
+                     std::to_string(nul - bytes.begin()));
+  }
   DocumentBuilder builder;
   if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder)) {
     throw UsageError(name + builder.refusal());

@@ -112,6 +112,8 @@ TEST_F(ApplyCommandTest, ARefusedDocumentWritesNothing) {
   } cases[] = {
       {"{\"heroes\": [", "edited.json is no JSON document"},
       {"[1, 2]", "the document is no JSON object"},
+      {edited([](Json&) {}) + '\0' + R"({"hero": 2, "values": {"life": 9}})",
+       "edited.json is no JSON document: a NUL byte at offset"},
       {edited([](Json& d) { d["heroes"][1]["values"]["life"] = 256; }),
        "hero 2: life takes a whole number from 0 to 255, not 256"},
       {edited([](Json& d) { d["heroes"][1]["values"]["wisdom"] = "5"; }),

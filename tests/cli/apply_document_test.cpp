@@ -69,6 +69,12 @@ TEST(ApplyDocumentTest, WhatNoExportHoldsIsRefusedWithItsReason) {
       {"", "doc.json is no JSON document"},
       {R"({"heroes": [)", "doc.json is no JSON document"},
       {R"({"hero": 1} {"hero": 2})", "doc.json is no JSON document"},
+      // A document is its whole input, a NUL and what follows it too.
+      {std::string(R"({"hero":1,"values":{"life":7}})") + '\0' + R"({"hero":2})",
+       "doc.json is no JSON document: a NUL byte at offset 30"},
+      {std::string(R"({"hero":1})") + '\0',
+       "doc.json is no JSON document: a NUL byte at offset 10"},
+      {std::string(1, '\0'), "doc.json is no JSON document: a NUL byte at offset 0"},
       {R"({"hero": 1, "values": {"life": 1, "life": 2}})", "doc.json: the key life is given twice"},
       {R"({"hero": 1, "name": {"a": 1, "a": 2}})", "doc.json: the key a is given twice"},
       {R"({"hero": 1, "values": {"life": 300}})",
