@@ -10,7 +10,8 @@ namespace dm {
 class HeldSignals {
  public:
   // Puts the handlers in place, once, in the program's main. A signal that
-  // was ignored (nohup) stays ignored.
+  // was ignored (nohup) stays ignored. SIGPIPE is ignored, so that output
+  // into a pipe whose reader has gone fails with its reason (EPIPE).
   static void hook();
 
   // A write is under way while one of these lives.
