@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +69,16 @@ Ended runTool(const std::vector<std::string>& args, int out,
   return ended;
 }
 
+// The names of the temporary files of the save's backup in the folder.
+std::vector<std::string> backupTemporaries() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".save0.sav.bak.")) names.push_back(name);
+  }
+  return names;
+}
+
 class ResourceLimitTest : public ::testing::Test {
  protected:
   ResourceLimitTest() {
@@ -101,6 +113,51 @@ TEST_F(ResourceLimitTest, OutputIntoAPipeWithoutReaderIsAWriteError) {
     EXPECT_EQ(ended.err, "dunmarrow-save: write error: Broken pipe\n");
   }
   EXPECT_NE(test::readFile("save0.sav"), original);
+}
+
+// Under a limit of the size of files (ulimit -f) that the backup, or the
+// bytes of the hero, do not fit, the run reports the file too large, writes
+// nothing, and leaves no temporary file.
+TEST_F(ResourceLimitTest, AFileSizeLimitStopsAWriteBeforeItsFirstByte) {
+  std::ofstream("edit.json") << R"({"hero": 1, "values": {"life": 98}})";
+  const int shown = ::open("shown.json", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_TRUE(runTool({"--json", "show", "1", "1"}, shown).exited(0));
+  ::close(shown);
+  const Bytes json = test::readFile("shown.json");
+  const auto base = nlohmann::json::parse(json.begin(), json.end())["base"].get<rlim_t>();
+  const std::string backup = "cannot back up save0.sav to save0.sav.bak: File too large";
+  const std::string write = "cannot write save0.sav: File too large";
+  const struct {
+    std::vector<std::string> args;
+    rlim_t limit;
+    std::string message;
+  } cases[] = {
+      {{"set", "1", "1", "life=98", "--backup"}, 10240, backup},
+      {{"money", "1", "--set", "7", "--backup"}, 10240, backup},
+      {{"apply", "1", "edit.json", "--backup"}, 10240, backup},
+      {{"set", "1", "1", "life=98"}, 10240, write},
+      // Between the life (+61) and the current life (+109) of the hero.
+      {{"set", "1", "1", "life=98"}, base + 80, write},
+  };
+  const Bytes original = test::readFile("save0.sav");
+  const int output = ::open("/dev/null", O_WRONLY);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back() + " under " + std::to_string(c.limit));
+    const Ended ended = runTool(c.args, output, {{RLIMIT_FSIZE, c.limit}});
+    EXPECT_TRUE(ended.exited(1)) << ended.status;
+    EXPECT_TRUE(ended.err.starts_with("dunmarrow-save: " + c.message)) << ended.err;
+    EXPECT_NE(ended.err.find("; nothing was written"), std::string::npos) << ended.err;
+    EXPECT_EQ(test::readFile("save0.sav"), original);
+    EXPECT_FALSE(fs::exists("save0.sav.bak"));
+    EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+  }
+  ::close(output);
+  // Output to a file that the limit keeps short.
+  const int file = ::open("heroes.json", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const Ended ended = runTool({"--json", "heroes", "1"}, file, {{RLIMIT_FSIZE, 100}});
+  ::close(file);
+  EXPECT_TRUE(ended.exited(1)) << ended.status;
+  EXPECT_EQ(ended.err, "dunmarrow-save: write error: File too large\n");
 }
 
 }  // namespace
