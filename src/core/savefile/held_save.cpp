@@ -1,6 +1,8 @@
 #include "core/savefile/held_save.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 
 #include "core/files/file_error.h"
 #include "core/files/file_paths.h"
@@ -134,16 +136,23 @@ void HeldSave::makeBackup(OpenFile& save) {
     files_.rename(temporary, backup);
     files_.syncFolderOf(backup);
   } catch (const FileError& error) {
-    if (!temporary.empty()) {
-      try {
-        files_.remove(temporary);
-      } catch (const FileError&) {
-        // The report below is the one that matters.
-      }
-    }
+    removeTemporary(temporary);
     throw BackupError(path_, backup, error);
+  } catch (const std::bad_alloc&) {
+    // The piece the copy goes through, or what a step of it needs.
+    removeTemporary(temporary);
+    throw BackupError(path_, backup, systemFileError(backup, "copy", ENOMEM));
   }
   backupMade_ = backup;
+}
+
+void HeldSave::removeTemporary(const std::string& temporary) {
+  if (temporary.empty()) return;
+  try {
+    files_.remove(temporary);
+  } catch (const FileError&) {
+    // The report of what stopped the backup is the one that matters.
+  }
 }
 
 void HeldSave::write(const ChangeList& changes) {

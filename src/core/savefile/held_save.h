@@ -50,7 +50,8 @@ class HeldSave {
   // through a new file beside it that is given the save's owner and
   // permissions, flushed and then renamed over the old backup, so that a
   // crash leaves one backup or the other, whole. Throws BackupError when it
-  // cannot be made.
+  // cannot be made, memory for the copy wanting included, and removes the
+  // new file.
   void keepBackup() { backUp_ = true; }
   // Where the backup went, once this run made it.
   const std::string& backupPath() const { return backupMade_; }
@@ -79,6 +80,7 @@ class HeldSave {
   void removeStaleTemporaries();
   void checkUnchanged(OpenFile& file) const;
   void makeBackup(OpenFile& save);
+  void removeTemporary(const std::string& temporary);
 
   FileSystem& files_;
   std::string path_;

@@ -258,20 +258,28 @@ TEST_F(HeldSaveTest, TheBackupIsTheSaveAsItWasBeforeTheRunsFirstWrite) {
 
 TEST_F(HeldSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
   // The backup goes through a temporary file whose name holds the backup's.
+  // ENOMEM: memory that cannot be had for the copy.
   const struct {
     const char* path;
     test::FileOp op;
-  } faults[] = {
-      {"save0.sav.bak", test::FileOp::kCreate},   {"~.save0.sav.bak.", test::FileOp::kReserve},
-      {"~.save0.sav.bak.", test::FileOp::kWrite}, {"~.save0.sav.bak.", test::FileOp::kSetOwnership},
-      {"~.save0.sav.bak.", test::FileOp::kSync},  {"~.save0.sav.bak.", test::FileOp::kClose},
-      {"save0.sav.bak", test::FileOp::kRename},   {"save0.sav.bak", test::FileOp::kSyncFolder},
-      {kSave.c_str(), test::FileOp::kRead},       {kSave.c_str(), test::FileOp::kOwnership}};
+    int errnoValue = EIO;
+  } faults[] = {{"~.save0.sav.bak.", test::FileOp::kWrite, ENOMEM},
+                {kSave.c_str(), test::FileOp::kRead, ENOMEM},
+                {"save0.sav.bak", test::FileOp::kCreate},
+                {"~.save0.sav.bak.", test::FileOp::kReserve},
+                {"~.save0.sav.bak.", test::FileOp::kWrite},
+                {"~.save0.sav.bak.", test::FileOp::kSetOwnership},
+                {"~.save0.sav.bak.", test::FileOp::kSync},
+                {"~.save0.sav.bak.", test::FileOp::kClose},
+                {"save0.sav.bak", test::FileOp::kRename},
+                {"save0.sav.bak", test::FileOp::kSyncFolder},
+                {kSave.c_str(), test::FileOp::kRead},
+                {kSave.c_str(), test::FileOp::kOwnership}};
   for (const auto& fault : faults) {
     SetUp();
     test::writeFile("save0.sav.bak", Bytes(3, 0x77));
     // The save's reads: the lock's none, the backup's copy the first.
-    test::CheckedFileSystem files(fault.path, fault.op, 1);
+    test::CheckedFileSystem files(fault.path, fault.op, 1, fault.errnoValue);
     HeldSave save(files, kSave);
     save.keepBackup();
     SCOPED_TRACE(testing::Message() << test::opName(fault.op) << " on " << fault.path);
@@ -285,6 +293,9 @@ TEST_F(HeldSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
     EXPECT_TRUE(files.fired());
     EXPECT_TRUE(message.starts_with("cannot back up save0.sav to save0.sav.bak: ")) << message;
     EXPECT_TRUE(message.ends_with("; nothing was written")) << message;
+    if (fault.errnoValue == ENOMEM) {
+      EXPECT_NE(message.find(": Cannot allocate memory;"), std::string::npos) << message;
+    }
     EXPECT_EQ(test::readFile(kSave), Bytes(64, 0x11));
     if (fault.op != test::FileOp::kSyncFolder) {
       EXPECT_EQ(test::readFile("save0.sav.bak"), Bytes(3, 0x77));
