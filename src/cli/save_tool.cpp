@@ -1,6 +1,8 @@
 #include "cli/save_tool.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "cli/arguments.h"
 #include "cli/command_table.h"
@@ -19,7 +21,7 @@
 namespace dm {
 namespace {
 
-constexpr const char* kProgram = "dunmarrow-save";
+constexpr const char* kProgram = kSaveToolName;
 
 void checkLanguage(const Invocation& invocation) {
   const bool given = std::find(invocation.optionsGiven.begin(), invocation.optionsGiven.end(),
@@ -109,7 +111,15 @@ int run(const Invocation& invocation, const SaveToolEnvironment& environment, st
   checkInvocation(invocation, *command);
   checkLanguage(invocation);
   ToolRun tool(invocation, environment, out);
-  const int status = command->run(tool);
+  int status = 0;
+  try {
+    status = command->run(tool);
+  } catch (const std::bad_alloc&) {
+    // What the memory kept back gives room for: the report, and whether the
+    // save was written.
+    throw std::runtime_error(tool.wrote() ? "out of memory, after the save was written"
+                                          : "out of memory; nothing was written");
+  }
   // Written while the signals are still held, if the run wrote.
   out.flush();
   return status;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cli/save_tool.h"
 #include "core/rules/hero_fields.h"
 #include "core/text/languages.h"
 #include "core/text/word_wrap.h"
@@ -9,7 +10,7 @@
 namespace dm {
 namespace {
 
-constexpr std::string_view kProgram = "dunmarrow-save";
+constexpr std::string_view kProgram = kSaveToolName;
 // How far in the summaries of the commands and the texts of the options
 // start.
 constexpr std::size_t kCommandSummaryIndent = 31;

@@ -1,19 +1,23 @@
 // dunmarrow-save: reads and edits saves from the shell.
 #include <unistd.h>
 
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/save_tool.h"
 #include "core/files/held_signals.h"
+#include "core/files/memory_reserve.h"
 #include "core/files/program_output.h"
 
 #ifndef DM_INSTALLED_DATA
 #define DM_INSTALLED_DATA "../share/dunmarrow-ce"
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   dm::HeldSignals::hook();
   dm::ProgramOutput outBuffer(STDOUT_FILENO);
   dm::ProgramOutput errBuffer(STDERR_FILENO);
@@ -23,4 +27,17 @@ int main(int argc, char** argv) {
   const dm::SaveToolEnvironment environment{dm::systemFileSystem(),
                                             dm::dataPlacesOfThisProcess(".", DM_INSTALLED_DATA)};
   return dm::runSaveTool(args, environment, out, err);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const dm::MemoryReserve reserve;
+  if (!reserve.held()) return dm::reportNoMemory(dm::kSaveToolName, true);
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Where the run had no room left to report it itself.
+    return dm::reportNoMemory(dm::kSaveToolName, false);
+  }
 }

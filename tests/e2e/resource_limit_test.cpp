@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -18,6 +20,7 @@
 
 #include "support/editor_command.h"
 #include "support/fixtures.h"
+#include "support/sanitizers.h"
 
 namespace dm {
 namespace {
@@ -38,12 +41,11 @@ struct Limit {
   rlim_t value;
 };
 
-// dunmarrow-save with the arguments, its standard output going to out, its
+// The program with the arguments, its standard output going to out, its
 // limits set just before it starts; SIGPIPE and SIGXFSZ take their default
 // actions, whatever the test's own process does with them.
-Ended runTool(const std::vector<std::string>& args, int out,
-              const std::vector<Limit>& limits = {}) {
-  const std::string program = test::saveToolPath();
+Ended runProgram(const std::string& program, const std::vector<std::string>& args, int out,
+                 const std::vector<Limit>& limits) {
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -67,6 +69,33 @@ Ended runTool(const std::vector<std::string>& args, int out,
   ended.err.assign(err.begin(), err.end());
   fs::remove("err.txt");
   return ended;
+}
+
+Ended runTool(const std::vector<std::string>& args, int out,
+              const std::vector<Limit>& limits = {}) {
+  return runProgram(test::saveToolPath(), args, out, limits);
+}
+
+// Runs a program under limits of the address space from the lowest at which
+// the loader can map it and its libraries (below that, 127) up a few KiB at
+// a time, until it has done its work (status 0) eight times; check sees
+// every run that started, with the limit it ran under.
+void stepUpTheAddressSpace(const std::function<Ended(rlim_t)>& run,
+                           const std::function<void(rlim_t, const Ended&)>& check) {
+  constexpr rlim_t kCoarse = rlim_t{256} << 10;
+  constexpr rlim_t kMost = rlim_t{1} << 30;
+  // Below this the kernel cannot even map the loader.
+  rlim_t limit = rlim_t{2} << 20;
+  while (limit < kMost && run(limit + kCoarse).exited(127)) limit += kCoarse;
+  int done = 0;
+  for (; done < 8 && limit < kMost; limit += rlim_t{4} << 10) {
+    const Ended ended = run(limit);
+    SCOPED_TRACE(testing::Message() << "under " << limit / 1024 << " KiB: " << ended.err);
+    ASSERT_TRUE(WIFEXITED(ended.status)) << ended.status;
+    if (ended.exited(0)) ++done;
+    if (!ended.exited(127)) check(limit, ended);
+  }
+  EXPECT_EQ(done, 8) << "up to " << limit / 1024 << " KiB";
 }
 
 // The names of the temporary files of the save's backup in the folder.
@@ -158,6 +187,70 @@ TEST_F(ResourceLimitTest, AFileSizeLimitStopsAWriteBeforeItsFirstByte) {
   ::close(file);
   EXPECT_TRUE(ended.exited(1)) << ended.status;
   EXPECT_EQ(ended.err, "dunmarrow-save: write error: File too large\n");
+}
+
+// Under a limit of the address space (ulimit -v), from the lowest at which
+// a program starts up to those it has all it needs under: every run ends
+// with its work done or with a report that names what failed, with the
+// save untouched and no temporary file left; none ends in std::terminate or
+// by a signal.
+TEST_F(ResourceLimitTest, UnderAnyAddressSpaceLimitARunEndsWithItsReport) {
+  if (test::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer takes an address space of its own";
+  const Bytes original = test::readFile("save0.sav");
+  const int output = ::open("/dev/null", O_WRONLY);
+  // A document whose reading takes memory of its own.
+  std::ofstream("edit.json") << R"({"hero": 1, "values": {"life": 77}, "name": ")"
+                             << std::string(std::size_t{128} << 10, 'a') << "\"}";
+  int outOfMemory = 0;
+  int noBackup = 0;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "1", "1", "life=77", "--backup"},
+        std::vector<std::string>{"apply", "1", "edit.json", "--backup"}}) {
+    stepUpTheAddressSpace(
+        [&](rlim_t limit) {
+          test::writeFile("save0.sav", original);
+          fs::remove("save0.sav.bak");
+          return runTool(args, output, {{RLIMIT_AS, limit}});
+        },
+        [&](rlim_t, const Ended& ended) {
+          EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+          if (ended.exited(0)) {
+            EXPECT_EQ(test::readFile("save0.sav.bak"), original);
+            return;
+          }
+          EXPECT_TRUE(ended.exited(1));
+          EXPECT_EQ(test::readFile("save0.sav"), original);
+          EXPECT_FALSE(fs::exists("save0.sav.bak"));
+          if (ended.err == "dunmarrow-save: out of memory; nothing was written\n") {
+            ++outOfMemory;
+            return;
+          }
+          EXPECT_TRUE(ended.err.starts_with(
+              "dunmarrow-save: cannot back up save0.sav to save0.sav.bak: Cannot allocate memory"));
+          EXPECT_TRUE(ended.err.ends_with("; nothing was written\n"));
+          ++noBackup;
+        });
+  }
+  // The steps went through runs that fail early and runs without the backup.
+  EXPECT_GT(outOfMemory, 0);
+  EXPECT_GT(noBackup, 0);
+  // The editor, up to its help (the terminal has limits of its own).
+  int editorOutOfMemory = 0;
+  stepUpTheAddressSpace(
+      [&](rlim_t limit) {
+        return runProgram(test::editorPath(), {"--help"}, output, {{RLIMIT_AS, limit}});
+      },
+      [&](rlim_t, const Ended& ended) {
+        if (ended.exited(0)) return;
+        EXPECT_TRUE(ended.exited(1));
+        EXPECT_TRUE(ended.err.starts_with("dunmarrow-ce: out of memory")) << ended.err;
+        ++editorOutOfMemory;
+      });
+  ::close(output);
+  std::printf(
+      "address space limits: set and apply --backup %d times out of memory early, %d times "
+      "without memory for the backup; the editor's help %d times out of memory\n",
+      outOfMemory, noBackup, editorOutOfMemory);
 }
 
 }  // namespace
