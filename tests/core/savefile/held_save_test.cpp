@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "core/files/file_error.h"
 #include "core/savefile/hero_block.h"
@@ -229,6 +230,64 @@ TEST_F(HeldSaveTest, AHeroIsWrittenInOneCall) {
     EXPECT_EQ(places, c.places);
     EXPECT_EQ(countOf(files, test::FileOp::kWrite, kSave), changes.empty() ? 0 : 1);
     EXPECT_EQ(test::readFile(kSave), expected);
+  }
+}
+
+// Changes that lie close together go out in one write call, those farther
+// apart in a call each, the room for all of them reserved before the first:
+// a full disk stops the writing before its first byte, wherever it strikes.
+TEST_F(HeldSaveTest, ChangesCloseTogetherGoOutInOneCallThoseFarApartInOneEach) {
+  constexpr std::int64_t kFar = std::int64_t{64} << 10;
+  const struct {
+    const char* what;
+    std::vector<std::int64_t> offsets;
+    long calls;
+  } cases[] = {
+      {"one", {100}, 1},
+      {"two within 64 KiB", {100, 100 + kFar - 1}, 1},
+      {"two 64 KiB apart", {100, 100 + kFar}, 2},
+      {"three, two of them close", {100, 5000, 100 + 2 * kFar}, 2},
+      {"three in any order", {100 + 2 * kFar, 5000, 100}, 2},
+  };
+  const Bytes original(static_cast<std::size_t>(3 * kFar), 0x11);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::writeFile(kSave, original);
+    ChangeList changes;
+    Bytes expected = original;
+    for (const std::int64_t at : c.offsets) {
+      changes.push_back(oneChange(at, {0x11}, {0x22}).front());
+      expected[static_cast<std::size_t>(at)] = 0x22;
+    }
+    test::CheckedFileSystem files;
+    HeldSave(files, kSave).write(changes);
+    EXPECT_EQ(countOf(files, test::FileOp::kWrite, kSave), c.calls);
+    EXPECT_EQ(countOf(files, test::FileOp::kReserve, kSave), c.calls);
+    const auto& calls = files.calls();
+    const auto firstWrite =
+        std::find(calls.begin(), calls.end(), test::FileCall{kSave, test::FileOp::kWrite});
+    EXPECT_EQ(std::count(firstWrite, calls.end(), test::FileCall{kSave, test::FileOp::kReserve}),
+              0);
+    EXPECT_EQ(test::readFile(kSave), expected);
+
+    // No room for the last of them.
+    test::writeFile(kSave, original);
+    test::CheckedFileSystem full(kSave, test::FileOp::kReserve, static_cast<int>(c.calls), ENOSPC);
+    HeldSave refused(full, kSave);
+    EXPECT_NE(failureOf([&] { refused.write(changes); }), "");
+    EXPECT_EQ(test::readFile(kSave), original);
+  }
+  // Of two changes of a byte, the later in the list counts.
+  const ChangeList word = {{10, "experience", {0x11, 0x11, 0x11, 0x11}, {1, 2, 3, 4}}};
+  const ChangeList byte = oneChange(12, {0x11}, {9});
+  for (const auto& [first, then, bytes] :
+       {std::tuple{word, byte, Bytes{1, 2, 9, 4}}, std::tuple{byte, word, Bytes{1, 2, 3, 4}}}) {
+    test::writeFile(kSave, Bytes(64, 0x11));
+    ChangeList both = first;
+    both.insert(both.end(), then.begin(), then.end());
+    HeldSave(systemFileSystem(), kSave).write(both);
+    const Bytes now = test::readFile(kSave);
+    EXPECT_EQ(Bytes(now.begin() + 10, now.begin() + 14), bytes);
   }
 }
 
