@@ -71,8 +71,8 @@ std::string writersParagraph() {
     if (command.writes) names.push_back(command.name);
   }
   return wrapped(inWords(names) +
-                     " can write the save: each hero in one write, the balance in another; "
-                     "--backup copies the save first, --dry-run writes nothing.",
+                     " can write the save, each run in one write (apply its whole "
+                     "document); --backup copies the save first, --dry-run writes nothing.",
                  0, 0);
 }
 

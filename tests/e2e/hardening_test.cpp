@@ -363,6 +363,63 @@ TEST_F(HardeningTest, AnEndingSignalOutsideAWriteEndsAtOnceWith128PlusN) {
   }
 }
 
+// dunmarrow-save apply of a document that edits two heroes, ended at random
+// moments by SIGTERM and killed by SIGKILL, each write slowed: the document
+// is one write, so the save is wholly as it was or wholly as the document
+// makes it, never with one hero written and the other not.
+TEST_F(HardeningTest, AnApplyIsWrittenWholeOrNotAtAll) {
+  const Bytes original = heroSave(4000, {{1, 3000}, {2, 3300}});
+  std::ofstream("edit.json") << R"({"heroes": [
+      {"hero": 1, "values": {"life": 77, "wisdom": 88}},
+      {"hero": 2, "values": {"life": 66, "experience": 5000}}]})";
+  const std::vector<std::string> apply = {test::saveToolPath(), "apply", "1", "edit.json",
+                                          "--backup"};
+  const auto delay = 3000us;
+  const auto [written, runTakes] = runWhole(apply, original, delay);
+  ASSERT_NE(written, original);
+
+  // Every other moment in the first millisecond, while the program starts,
+  // so that both sides of the write are caught however long it takes (its
+  // flushes take most of the run).
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<long long> early(0, 1000);
+  std::uniform_int_distribution<long long> anytime(0, runTakes.count() * 3 / 2);
+  for (const auto& [signal, runs] : {std::pair{SIGTERM, 40}, std::pair{SIGKILL, 100}}) {
+    int before = 0;
+    int after = 0;
+    int half = 0;
+    for (int run = 0; run < runs; ++run) {
+      test::writeFile("save0.sav", original);
+      fs::remove("save0.sav.bak");
+      const pid_t pid = startSlowed(apply, delay);
+      const std::chrono::microseconds signalledAfter(run % 2 == 0 ? early(random)
+                                                                  : anytime(random));
+      std::this_thread::sleep_for(signalledAfter);
+      ::kill(pid, signal);
+      const int status = waitFor(pid);
+      SCOPED_TRACE(testing::Message()
+                   << strsignal(signal) << " after " << signalledAfter.count() << " us");
+      const Bytes now = test::readFile("save0.sav");
+      ++(now == original ? before : now == written ? after : half);
+      if (signal == SIGTERM && WIFEXITED(status)) {
+        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 128 + SIGTERM) << status;
+        EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+      } else if (signal == SIGTERM) {
+        // Only before the handlers are in place, when nothing is written.
+        EXPECT_EQ(now, original);
+      }
+    }
+    EXPECT_EQ(half, 0) << strsignal(signal);
+    // The moments must have caught the save both before and after the write.
+    EXPECT_GT(before, 2) << strsignal(signal);
+    EXPECT_GT(after, 2) << strsignal(signal);
+    std::printf(
+        "%d times %s in an apply of two heroes taking %lld us: %d before its write, %d "
+        "after it, %d with one hero written\n",
+        runs, strsignal(signal), static_cast<long long>(runTakes.count()), before, after, half);
+  }
+}
+
 // When a signal comes, relative to the Enter that writes the hero.
 struct Moment {
   enum Kind { kBeforeEnter, kAfterEnter, kBackAtTheMenu } kind;

@@ -2,6 +2,8 @@
 // tool, written back: every hero whose values differ from the save's, as
 // set would write it, in one run.
 #include <optional>
+#include <span>
+#include <stdexcept>
 
 #include "cli/apply_document.h"
 #include "cli/change_report.h"
@@ -68,6 +70,97 @@ std::optional<BalanceWrite> balanceToWrite(ToolRun& run, const ApplyDocument& do
   return BalanceWrite{money.field.position(), *document.balance};
 }
 
+// The save as the changes planned so far leave it, for reading only: each
+// hero's changes, and the balance's, are worked out against the bytes those
+// before them give, as if each were written in turn.
+class AfterChanges final : public OpenFile {
+ public:
+  AfterChanges(OpenFile& file, const ChangeList& planned) : file_(file), planned_(planned) {}
+
+  std::int64_t size() override { return file_.size(); }
+  FileIdentity identity() override { return file_.identity(); }
+  std::size_t readAt(std::int64_t pos, std::span<std::uint8_t> data) override {
+    const std::size_t got = file_.readAt(pos, data);
+    for (const ByteChange& change : planned_) {
+      for (std::size_t k = 0; k < change.after.size(); ++k) {
+        const std::int64_t at = change.offset + static_cast<std::int64_t>(k) - pos;
+        if (at >= 0 && at < static_cast<std::int64_t>(got)) {
+          data[static_cast<std::size_t>(at)] = change.after[k];
+        }
+      }
+    }
+    return got;
+  }
+  void writeAt(std::int64_t, std::span<const std::uint8_t>) override { throw readOnly(); }
+  void reserve(std::int64_t, std::int64_t) override { throw readOnly(); }
+  bool tryLock(LockKind) override { throw readOnly(); }
+  FileOwnership ownership() override { return file_.ownership(); }
+  void setOwnership(const FileOwnership&) override { throw readOnly(); }
+  void sync() override { throw readOnly(); }
+  void close() override { throw readOnly(); }
+
+ private:
+  static std::logic_error readOnly() {
+    return std::logic_error("the save as planned is only read");
+  }
+
+  OpenFile& file_;
+  const ChangeList& planned_;
+};
+
+// What the document changes: each hero's places, then the balance's.
+struct DocumentChanges {
+  std::vector<ChangeList> heroes;  // as heroesToWrite lists them
+  ChangeList balance;
+  ChangeList all;  // every one of them, in that order
+};
+
+DocumentChanges changesOf(HeldSave& save, const std::vector<HeroReport>& heroes,
+                          const std::optional<BalanceWrite>& balance) {
+  DocumentChanges changes;
+  AfterChanges planned(save.heldFile(), changes.all);
+  const auto plan = [&](ChangeList list) {
+    changes.all.insert(changes.all.end(), list.begin(), list.end());
+    return list;
+  };
+  for (const HeroReport& report : heroes) {
+    changes.heroes.push_back(plan(heroChanges(planned, report.base, report.session->edited())));
+  }
+  if (balance) changes.balance = plan(balanceChanges(planned, balance->position, balance->balance));
+  return changes;
+}
+
+void report(ToolRun& run, int slot, const HeldSave& save, const std::vector<HeroReport>& heroes,
+            const std::optional<BalanceWrite>& balance, const DocumentChanges& changes) {
+  const bool dryRun = run.invocation().dryRun;
+  if (run.json()) {
+    Json written = Json::array();
+    for (std::size_t k = 0; k < heroes.size(); ++k) {
+      written.push_back({{"hero", heroes[k].hero},
+                         {"name", heroes[k].name},
+                         {"changes", changesJson(changes.heroes[k])}});
+    }
+    Json out = run.slotJson(slot);
+    out["dry_run"] = dryRun;
+    out["heroes"] = written;
+    out["balance"] =
+        balance ? Json{{"position", balance->position}, {"changes", changesJson(changes.balance)}}
+                : Json(nullptr);
+    out["backup"] = backupJson(save);
+    run.print(out);
+    return;
+  }
+  for (std::size_t k = 0; k < heroes.size(); ++k) {
+    printChanges(run.out(), save, heroSubject(heroes[k]), changes.heroes[k], dryRun);
+  }
+  if (!changes.balance.empty()) {
+    printChanges(run.out(), save, "balance at " + std::to_string(balance->position),
+                 changes.balance, dryRun);
+  }
+  if (changes.all.empty()) run.out() << visibleLine(save.path()) << ": nothing to change\n";
+  printBackup(run.out(), save);
+}
+
 }  // namespace
 
 int applyCommand(ToolRun& run) {
@@ -77,45 +170,13 @@ int applyCommand(ToolRun& run) {
   const auto save = run.take(slot, true);
   if (run.invocation().backup) save->keepBackup();
   SaveSearches searches(run.files(), save->path(), run.table());
-  std::vector<HeroReport> heroes = heroesToWrite(document, searches);
+  const std::vector<HeroReport> heroes = heroesToWrite(document, searches);
   const std::optional<BalanceWrite> balance = balanceToWrite(run, document, searches);
-
-  const bool dryRun = run.invocation().dryRun;
-  Json written = Json::array();
-  bool anything = false;
-  for (const HeroReport& report : heroes) {
-    // A signal during a write: that write is finished, no other begun.
-    if (HeldSignals::came() != 0) break;
-    const HeroRecord& edited = report.session->edited();
-    const ChangeList changes =
-        run.commit(*save, heroChanges(save->heldFile(), report.base, edited));
-    anything = anything || !changes.empty();
-    written.push_back(
-        {{"hero", report.hero}, {"name", report.name}, {"changes", changesJson(changes)}});
-    if (!run.json()) printChanges(run.out(), *save, heroSubject(report), changes, dryRun);
-  }
-  Json balanceJson = nullptr;
-  if (balance && HeldSignals::came() == 0) {
-    const ChangeList changes =
-        run.commit(*save, balanceChanges(save->heldFile(), balance->position, balance->balance));
-    anything = anything || !changes.empty();
-    balanceJson = {{"position", balance->position}, {"changes", changesJson(changes)}};
-    if (!run.json() && !changes.empty()) {
-      printChanges(run.out(), *save, "balance at " + std::to_string(balance->position), changes,
-                   dryRun);
-    }
-  }
-  if (run.json()) {
-    Json out = run.slotJson(slot);
-    out["dry_run"] = dryRun;
-    out["heroes"] = written;
-    out["balance"] = balanceJson;
-    out["backup"] = backupJson(*save);
-    run.print(out);
-  } else {
-    if (!anything) run.out() << visibleLine(save->path()) << ": nothing to change\n";
-    printBackup(run.out(), *save);
-  }
+  // The document is one write: the ending signals wait until every change
+  // of it is written, and what lies close together goes out in one call.
+  const DocumentChanges changes = changesOf(*save, heroes, balance);
+  run.commit(*save, changes.all);
+  report(run, slot, *save, heroes, balance, changes);
   return 0;
 }
 
