@@ -155,13 +155,18 @@ TEST_F(ApplyCommandTest, ARefusedDocumentWritesNothing) {
     fs::remove("edited.json");
     EXPECT_EQ(test::folderState(), before) << c.message;
   }
-  // A balance for a save that has no money marker.
+  // A balance for a save that has no money marker, beside a hero it would
+  // write: the balance is refused before the hero is written.
   Json document = exported("4");
+  ASSERT_TRUE(document["heroes"][0]["found"].get<bool>());
+  document["heroes"][0]["values"]["life"] = document["heroes"][0]["values"]["life"].get<int>() ^ 1;
   document["balance"] = 5;
   writeJson("edited.json", document);
-  const test::ToolResult run = saveTool({"apply", "4", "edited.json"});
+  const auto unchanged = test::folderState();
+  const test::ToolResult run = saveTool({"apply", "4", "edited.json", "--backup"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("save3.sav has no money marker"), std::string::npos) << run.err;
+  EXPECT_EQ(test::folderState(), unchanged);
 }
 
 // The heroes of a document are written at once, each worked out against
