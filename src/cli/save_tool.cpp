@@ -49,8 +49,12 @@ bool printList(const Invocation& invocation, std::ostream& out) {
   } else if (invocation.listLanguages) {
     for (const Language& language : languages()) out << language.code << '\n';
   } else if (invocation.listFields) {
+    // The name, and the editor's key for a field on its screen.
     for (const HeroField& field : heroFields()) {
-      if (field.role == FieldRole::kEditable) out << field.name << ' ' << field.key << '\n';
+      if (!field.settable()) continue;
+      out << field.name;
+      if (field.role == FieldRole::kEditable) out << ' ' << field.key;
+      out << '\n';
     }
   } else {
     return false;

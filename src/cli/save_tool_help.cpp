@@ -80,9 +80,10 @@ std::string fieldsParagraph() {
   std::string names;
   std::string keys;
   for (const HeroField& field : heroFields()) {
-    if (field.role != FieldRole::kEditable) continue;
-    names += (names.empty() ? "" : " ") + std::string(field.name);
-    keys += (keys.empty() ? "" : " ") + std::string(1, field.key);
+    if (field.settable()) names += (names.empty() ? "" : " ") + std::string(field.name);
+    if (field.role == FieldRole::kEditable) {
+      keys += (keys.empty() ? "" : " ") + std::string(1, field.key);
+    }
   }
   return wrapped(
       "SLOT is 1 to 8 or the slot's file name (save0.sav); HERO is 1 to 13 or a hero's "
