@@ -1,7 +1,6 @@
 // The editor: the screens on the real terminal, for the saves of a folder.
 #include <unistd.h>
 
-#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,12 +35,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dm::MemoryReserve reserve;
-  if (!reserve.held()) return dm::reportNoMemory(dm::kEditorName, true);
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    // Where the run had no room left to report it itself.
-    return dm::reportNoMemory(dm::kEditorName, false);
-  }
+  return dm::runWithMemoryReserve(dm::kEditorName, run, argc, argv);
 }

@@ -1,7 +1,6 @@
 // dunmarrow-save: reads and edits saves from the shell.
 #include <unistd.h>
 
-#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,12 +31,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dm::MemoryReserve reserve;
-  if (!reserve.held()) return dm::reportNoMemory(dm::kSaveToolName, true);
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    // Where the run had no room left to report it itself.
-    return dm::reportNoMemory(dm::kSaveToolName, false);
-  }
+  return dm::runWithMemoryReserve(dm::kSaveToolName, run, argc, argv);
 }

@@ -217,16 +217,6 @@ int waitFor(pid_t pid) {
   return status;
 }
 
-// The names of the temporary files of the save's backup in the folder.
-std::vector<std::string> backupTemporaries() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(".save0.sav.bak.")) names.push_back(name);
-  }
-  return names;
-}
-
 // A run of set on the original save, slowed, left to finish: what it
 // writes and how long it takes, so the signals can be timed to fall in it.
 struct WholeRun {
@@ -281,13 +271,13 @@ TEST_F(HardeningTest, SigkillLeavesASetWholeOrUndone) {
       EXPECT_EQ(test::readFile("save0.sav.bak"), original);
     }
     // Each run removes what the killed one before it left.
-    const std::size_t temporaries = backupTemporaries().size();
+    const std::size_t temporaries = test::backupTemporaries().size();
     EXPECT_LE(temporaries, 1u);
     left += temporaries;
   }
   test::writeFile("save0.sav", original);
   ASSERT_EQ(waitFor(startSlowed(set, 0us)), 0);
-  EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+  EXPECT_EQ(test::backupTemporaries(), std::vector<std::string>{});
   // The moments must have caught the save both before and after the write.
   EXPECT_GT(untouched, 5);
   EXPECT_GT(whole, 5);
@@ -335,7 +325,7 @@ TEST_F(HardeningTest, EndingSignalsLetAWriteFinishThenExitWith128PlusN) {
     const int code = WEXITSTATUS(status);
     EXPECT_TRUE(code == 0 || code == 128 + signal) << code;
     EXPECT_TRUE(now == original || now == written) << "the save is neither";
-    EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+    EXPECT_EQ(test::backupTemporaries(), std::vector<std::string>{});
     if (code == 128 + signal && now == written) ++finishedThenEnded;
     if (code == 128 + signal && now == original) ++endedBefore;
   }
@@ -403,7 +393,7 @@ TEST_F(HardeningTest, AnApplyIsWrittenWholeOrNotAtAll) {
       ++(now == original ? before : now == written ? after : half);
       if (signal == SIGTERM && WIFEXITED(status)) {
         EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 128 + SIGTERM) << status;
-        EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+        EXPECT_EQ(test::backupTemporaries(), std::vector<std::string>{});
       } else if (signal == SIGTERM) {
         // Only before the handlers are in place, when nothing is written.
         EXPECT_EQ(now, original);

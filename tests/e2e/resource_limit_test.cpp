@@ -98,16 +98,6 @@ void stepUpTheAddressSpace(const std::function<Ended(rlim_t)>& run,
   EXPECT_EQ(done, 8) << "up to " << limit / 1024 << " KiB";
 }
 
-// The names of the temporary files of the save's backup in the folder.
-std::vector<std::string> backupTemporaries() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(".save0.sav.bak.")) names.push_back(name);
-  }
-  return names;
-}
-
 class ResourceLimitTest : public ::testing::Test {
  protected:
   ResourceLimitTest() {
@@ -178,7 +168,7 @@ TEST_F(ResourceLimitTest, AFileSizeLimitStopsAWriteBeforeItsFirstByte) {
     EXPECT_NE(ended.err.find("; nothing was written"), std::string::npos) << ended.err;
     EXPECT_EQ(test::readFile("save0.sav"), original);
     EXPECT_FALSE(fs::exists("save0.sav.bak"));
-    EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+    EXPECT_EQ(test::backupTemporaries(), std::vector<std::string>{});
   }
   ::close(output);
   // Output to a file that the limit keeps short.
@@ -213,7 +203,7 @@ TEST_F(ResourceLimitTest, UnderAnyAddressSpaceLimitARunEndsWithItsReport) {
           return runTool(args, output, {{RLIMIT_AS, limit}});
         },
         [&](rlim_t, const Ended& ended) {
-          EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+          EXPECT_EQ(test::backupTemporaries(), std::vector<std::string>{});
           if (ended.exited(0)) {
             EXPECT_EQ(test::readFile("save0.sav.bak"), original);
             return;

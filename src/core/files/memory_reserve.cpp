@@ -23,6 +23,7 @@ void onNoMemory() {
   throw std::bad_alloc();
 }
 
+// Without any memory of its own.
 void writeAll(const char* text) {
   for (std::size_t left = std::strlen(text); left > 0;) {
     const ssize_t put = ::write(STDERR_FILENO, text, left);
@@ -32,23 +33,44 @@ void writeAll(const char* text) {
   }
 }
 
+int reportNoMemory(const char* program, const char* rest) {
+  writeAll(program);
+  writeAll(": out of memory");
+  writeAll(rest);
+  return 1;
+}
+
+// The reserve for the length of a run.
+class Reserve {
+ public:
+  Reserve() {
+    gReserve = std::malloc(kReserve);
+    held_ = gReserve != nullptr;
+    if (held_) std::set_new_handler(onNoMemory);
+  }
+  ~Reserve() {
+    std::set_new_handler(nullptr);
+    std::free(gReserve.exchange(nullptr));
+  }
+  Reserve(const Reserve&) = delete;
+  Reserve& operator=(const Reserve&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
+
 }  // namespace
 
-MemoryReserve::MemoryReserve() : held_(true) {
-  gReserve = std::malloc(kReserve);
-  held_ = gReserve != nullptr;
-  if (held_) std::set_new_handler(onNoMemory);
-}
-
-MemoryReserve::~MemoryReserve() {
-  std::set_new_handler(nullptr);
-  std::free(gReserve.exchange(nullptr));
-}
-
-int reportNoMemory(const char* program, bool beforeAnything) {
-  writeAll(program);
-  writeAll(beforeAnything ? ": out of memory; nothing was written\n" : ": out of memory\n");
-  return 1;
+int runWithMemoryReserve(const char* program, int (*run)(int, char**), int argc, char** argv) {
+  const Reserve reserve;
+  if (!reserve.held()) return reportNoMemory(program, "; nothing was written\n");
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Where the run had no room left to report it itself.
+    return reportNoMemory(program, "\n");
+  }
 }
 
 }  // namespace dm

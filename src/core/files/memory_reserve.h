@@ -6,27 +6,11 @@
 
 namespace dm {
 
-// One, at the top of a program's main. The first allocation that fails
-// gives the reserve back and fails, so that the exception and the report
-// that follow have room.
-class MemoryReserve {
- public:
-  MemoryReserve();
-  ~MemoryReserve();
-  MemoryReserve(const MemoryReserve&) = delete;
-  MemoryReserve& operator=(const MemoryReserve&) = delete;
-
-  // False when not even the reserve could be had: the program can do
-  // nothing, and should say so with reportNoMemory.
-  bool held() const { return held_; }
-
- private:
-  bool held_ = false;
-};
-
-// "PROGRAM: out of memory" on standard error, with no memory of its own,
-// and "; nothing was written" before anything was begun; returns the exit
-// status, 1.
-int reportNoMemory(const char* program, bool beforeAnything);
+// Runs a program's main, run(argc, argv), with memory kept back: the first
+// allocation that fails gives it back and fails, so that the exception and
+// the report that follow have room. Returns what run returns, or 1 after
+// "PROGRAM: out of memory" on standard error where run could not report it
+// itself ("; nothing was written" when not even the reserve could be had).
+int runWithMemoryReserve(const char* program, int (*run)(int, char**), int argc, char** argv);
 
 }  // namespace dm
