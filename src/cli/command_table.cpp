@@ -124,7 +124,7 @@ does. --set N writes N there.
        .help = R"(Takes the document that heroes --json or show --json prints, from FILE or
 from standard input (-), edited in any tool, and writes every hero whose
 values differ from the save's: the same rules as set (each changed field,
-then the level rule), in the menu order of the heroes, in one run with one
+then the level rule), in the menu order of the heroes, in one write with one
 backup. What the export only tells (what the level rule derives, a hero's
 name and block) is passed over; a hero whose key the document puts
 elsewhere than this save holds it is refused; a hero whose values equal the

@@ -76,16 +76,18 @@ void addFieldValue(std::vector<FieldValue>& values, const HeroField& field, std:
 
 std::vector<const HeroField*> reportedFields() {
   std::vector<const HeroField*> fields;
-  for (const FieldRole role : {FieldRole::kEditable, FieldRole::kDerived}) {
+  for (const bool settable : {true, false}) {
     for (const HeroField& field : heroFields()) {
-      if (field.role == role) fields.push_back(&field);
+      if (field.settable() == settable && (settable || field.role == FieldRole::kDerived)) {
+        fields.push_back(&field);
+      }
     }
   }
   return fields;
 }
 
 std::int64_t reportedValue(const HeroEditSession& session, const HeroField& field) {
-  return field.role == FieldRole::kEditable ? session.readValue(field) : session.editedValue(field);
+  return field.settable() ? session.readValue(field) : session.editedValue(field);
 }
 
 std::string heroSubject(const HeroReport& report) { return heroLabel(report.hero, report.name); }
@@ -102,13 +104,11 @@ Json heroJson(const HeroReport& report) {
   // The values read under "values", what the level rule derives beside them.
   Json read = Json::object();
   for (const HeroField* field : reportedFields()) {
-    if (field->role == FieldRole::kEditable) {
-      read[snakeName(*field)] = reportedValue(*report.session, *field);
-    }
+    if (field->settable()) read[snakeName(*field)] = reportedValue(*report.session, *field);
   }
   hero["values"] = read;
   for (const HeroField* field : reportedFields()) {
-    if (field->role != FieldRole::kEditable) {
+    if (!field->settable()) {
       hero[snakeName(*field)] = reportedValue(*report.session, *field);
     }
   }

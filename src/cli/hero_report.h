@@ -71,8 +71,8 @@ using FieldValue = std::pair<const HeroField*, std::int64_t>;
 void addFieldValue(std::vector<FieldValue>& values, const HeroField& field, std::int64_t value,
                    const std::string& about = {});
 
-// The values every output lists for a found hero, by their fields: the
-// editable ones as read, then the derived ones.
+// The values every output lists for a found hero, by their fields: those
+// the player sets as read, then the derived ones.
 std::vector<const HeroField*> reportedFields();
 std::int64_t reportedValue(const HeroEditSession& session, const HeroField& field);
 

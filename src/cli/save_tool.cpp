@@ -1,6 +1,8 @@
 #include "cli/save_tool.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "cli/arguments.h"
 #include "cli/command_table.h"
@@ -19,7 +21,7 @@
 namespace dm {
 namespace {
 
-constexpr const char* kProgram = "dunmarrow-save";
+constexpr const char* kProgram = kSaveToolName;
 
 void checkLanguage(const Invocation& invocation) {
   const bool given = std::find(invocation.optionsGiven.begin(), invocation.optionsGiven.end(),
@@ -47,8 +49,12 @@ bool printList(const Invocation& invocation, std::ostream& out) {
   } else if (invocation.listLanguages) {
     for (const Language& language : languages()) out << language.code << '\n';
   } else if (invocation.listFields) {
+    // The name, and the editor's key for a field on its screen.
     for (const HeroField& field : heroFields()) {
-      if (field.role == FieldRole::kEditable) out << field.name << ' ' << field.key << '\n';
+      if (!field.settable()) continue;
+      out << field.name;
+      if (field.role == FieldRole::kEditable) out << ' ' << field.key;
+      out << '\n';
     }
   } else {
     return false;
@@ -109,7 +115,15 @@ int run(const Invocation& invocation, const SaveToolEnvironment& environment, st
   checkInvocation(invocation, *command);
   checkLanguage(invocation);
   ToolRun tool(invocation, environment, out);
-  const int status = command->run(tool);
+  int status = 0;
+  try {
+    status = command->run(tool);
+  } catch (const std::bad_alloc&) {
+    // What the memory kept back gives room for: the report, and whether the
+    // save was written.
+    throw std::runtime_error(tool.wrote() ? "out of memory, after the save was written"
+                                          : "out of memory; nothing was written");
+  }
   // Written while the signals are still held, if the run wrote.
   out.flush();
   return status;

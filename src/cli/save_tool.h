@@ -11,6 +11,9 @@
 
 namespace dm {
 
+// The name the program's reports begin with.
+inline constexpr const char* kSaveToolName = "dunmarrow-save";
+
 struct SaveToolEnvironment {
   FileSystem& files;
   // Where language.dat is looked for after the folder of the saves.

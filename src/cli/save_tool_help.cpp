@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cli/save_tool.h"
 #include "core/rules/hero_fields.h"
 #include "core/text/languages.h"
 #include "core/text/word_wrap.h"
@@ -9,7 +10,7 @@
 namespace dm {
 namespace {
 
-constexpr std::string_view kProgram = "dunmarrow-save";
+constexpr std::string_view kProgram = kSaveToolName;
 // How far in the summaries of the commands and the texts of the options
 // start.
 constexpr std::size_t kCommandSummaryIndent = 31;
@@ -70,8 +71,8 @@ std::string writersParagraph() {
     if (command.writes) names.push_back(command.name);
   }
   return wrapped(inWords(names) +
-                     " can write the save: each hero in one write, the balance in another; "
-                     "--backup copies the save first, --dry-run writes nothing.",
+                     " can write the save, each run in one write (apply its whole "
+                     "document); --backup copies the save first, --dry-run writes nothing.",
                  0, 0);
 }
 
@@ -79,9 +80,10 @@ std::string fieldsParagraph() {
   std::string names;
   std::string keys;
   for (const HeroField& field : heroFields()) {
-    if (field.role != FieldRole::kEditable) continue;
-    names += (names.empty() ? "" : " ") + std::string(field.name);
-    keys += (keys.empty() ? "" : " ") + std::string(1, field.key);
+    if (field.settable()) names += (names.empty() ? "" : " ") + std::string(field.name);
+    if (field.role == FieldRole::kEditable) {
+      keys += (keys.empty() ? "" : " ") + std::string(1, field.key);
+    }
   }
   return wrapped(
       "SLOT is 1 to 8 or the slot's file name (save0.sav); HERO is 1 to 13 or a hero's "

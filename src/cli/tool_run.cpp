@@ -99,6 +99,7 @@ ChangeList ToolRun::commit(HeldSave& save, ChangeList changes) {
   if (invocation_.dryRun) return changes;
   if (!holding_) holding_.emplace();
   save.write(changes);
+  wrote_ = wrote_ || !changes.empty();
   return changes;
 }
 

@@ -60,6 +60,8 @@ class ToolRun {
   // written, so that a signal never ends it between a write and the report
   // of it.
   ChangeList commit(HeldSave& save, ChangeList changes);
+  // Whether a commit has written bytes of the save.
+  bool wrote() const { return wrote_; }
 
   // {"slot": .., "file": ..}, the start of every document about one save.
   Json slotJson(int slot);
@@ -74,6 +76,7 @@ class ToolRun {
   std::string folder_;
   std::optional<LanguageFile> tables_;
   std::optional<HeldSignals::DuringWrite> holding_;
+  bool wrote_ = false;
 };
 
 // JSON text; bytes that are no UTF-8 (in a path, say) come out as U+FFFD

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/files/data_lookup.h"
+#include "core/files/memory_reserve.h"
 #include "core/files/program_output.h"
 #include "terminal/console/interrupted.h"
 #include "terminal/driver/editor_program.h"
@@ -14,7 +15,9 @@
 #define DM_INSTALLED_DATA "../share/dunmarrow-ce"
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   // A call a signal cuts short is tried again only when the signal does not
   // end the program.
   const auto files = dm::makeSystemFileSystem([] { dm::throwIfEndingSignal(); });
@@ -27,4 +30,10 @@ int main(int argc, char** argv) {
   std::ostream err(&errBuffer);
   const std::vector<std::string> args(argv + 1, argv + argc);
   return dm::runEditorProgram(args, environment, out, err);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return dm::runWithMemoryReserve(dm::kEditorName, run, argc, argv);
 }

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "cli/save_tool_runs.h"
+#include "core/savefile/hero_locator.h"
+#include "support/shipped_saves.h"
 
 namespace dm {
 namespace {
@@ -112,6 +114,8 @@ TEST_F(ApplyCommandTest, ARefusedDocumentWritesNothing) {
   } cases[] = {
       {"{\"heroes\": [", "edited.json is no JSON document"},
       {"[1, 2]", "the document is no JSON object"},
+      {edited([](Json&) {}) + '\0' + R"({"hero": 2, "values": {"life": 9}})",
+       "edited.json is no JSON document: a NUL byte at offset"},
       {edited([](Json& d) { d["heroes"][1]["values"]["life"] = 256; }),
        "hero 2: life takes a whole number from 0 to 255, not 256"},
       {edited([](Json& d) { d["heroes"][1]["values"]["wisdom"] = "5"; }),
@@ -122,6 +126,13 @@ TEST_F(ApplyCommandTest, ARefusedDocumentWritesNothing) {
       {edited([](Json& d) { d["heroes"][1]["lucky"] = true; }), "hero 2: unknown key lucky"},
       {edited([](Json& d) { d["heroes"][1]["hero"] = 14; }),
        "hero takes a whole number from 1 to 13"},
+      // Hero numbers count from 1, whatever else the hero holds.
+      {edited([](Json& d) { d["heroes"][1]["hero"] = 0; }),
+       "hero takes a whole number from 1 to 13, not 0"},
+      {R"({"hero": 0, "values": {"life": 3}})", "hero takes a whole number from 1 to 13, not 0"},
+      {R"({"hero": 0})", "hero takes a whole number from 1 to 13, not 0"},
+      {R"({"hero": 0, "balance": 5})", "hero takes a whole number from 1 to 13, not 0"},
+      {R"({"hero": -1, "values": {"life": 3}})", "hero takes a whole number from 1 to 13, not -1"},
       {edited([](Json& d) { d["heroes"][1]["hero"] = 1; }), "hero 1 is given twice"},
       {edited([](Json& d) {
          d["heroes"][8]["values"] = {{"life", 5}};
@@ -144,13 +155,46 @@ TEST_F(ApplyCommandTest, ARefusedDocumentWritesNothing) {
     fs::remove("edited.json");
     EXPECT_EQ(test::folderState(), before) << c.message;
   }
-  // A balance for a save that has no money marker.
+  // A balance for a save that has no money marker, beside a hero it would
+  // write: the balance is refused before the hero is written.
   Json document = exported("4");
+  ASSERT_TRUE(document["heroes"][0]["found"].get<bool>());
+  document["heroes"][0]["values"]["life"] = document["heroes"][0]["values"]["life"].get<int>() ^ 1;
   document["balance"] = 5;
   writeJson("edited.json", document);
-  const test::ToolResult run = saveTool({"apply", "4", "edited.json"});
+  const auto unchanged = test::folderState();
+  const test::ToolResult run = saveTool({"apply", "4", "edited.json", "--backup"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("save3.sav has no money marker"), std::string::npos) << run.err;
+  EXPECT_EQ(test::folderState(), unchanged);
+}
+
+// The heroes of a document are written at once, each worked out against
+// the bytes the heroes before it leave, as when each is set in turn: here
+// hero 2's block begins 48 bytes into hero 1's, so that hero 2's life is
+// hero 1's current life.
+TEST_F(ApplyCommandTest, HeroesWhoseBlocksOverlapAreWrittenAsIfInTurn) {
+  const TextTable table = test::languageFileOf(test::readFile("language.dat")).english;
+  const std::int64_t base = heroBlockBase(table, 1, 1000);
+  const std::size_t secondKey =
+      static_cast<std::size_t>(base + 48 - 6) - heroSearchKey(table, 2).size();
+  const Bytes original = test::heroSave(table, 2000, {{1, 1000}, {2, secondKey}});
+  test::writeFile("save0.sav", original);
+  const Json heroes = exported("1")["heroes"];
+  ASSERT_EQ(heroes[1]["base"], base + 48);
+  const int life = heroes[1]["values"]["life"].get<int>();
+  writeJson("both.json", {{"heroes",
+                           {{{"hero", 1}, {"values", {{"life", 200}}}},
+                            {{"hero", 2}, {"values", {{"life", life}, {"wisdom", 5}}}}}}});
+  const test::ToolResult applied = saveTool({"apply", "1", "both.json"});
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  const Bytes byApply = test::readFile("save0.sav");
+
+  test::writeFile("save0.sav", original);
+  ASSERT_EQ(saveTool({"set", "1", "1", "life=200"}).status, 0);
+  ASSERT_EQ(saveTool({"set", "1", "2", "life=" + std::to_string(life), "wisdom=5"}).status, 0);
+  EXPECT_EQ(test::readFile("save0.sav"), byApply);
+  EXPECT_EQ(byApply[static_cast<std::size_t>(base + 109)], life);
 }
 
 // The balance of the document goes where money --set puts it: found by a

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -351,6 +352,28 @@ TEST_F(SaveToolTest, ASaveTheEditorHoldsIsNotTouched) {
     EXPECT_NE(run.err.find("save0.sav is open in another editor"), std::string::npos) << run.err;
   }
   EXPECT_EQ(test::readFile("save0.sav"), original);
+}
+
+// A run that reads holds a shared lock: other readers go on beside it, and
+// every run that would write is kept out, as two writers keep each other.
+TEST_F(SaveToolTest, AReadingRunKeepsEveryWriterOut) {
+  const Bytes original = test::readFile("save0.sav");
+  std::ofstream("edit.json") << R"({"hero": 1, "values": {"life": 5}})";
+  const HeldSave reader(systemFileSystem(), "save0.sav", LockKind::kShared);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "1", "1", "life=5"},
+        std::vector<std::string>{"money", "1", "--set", "5"},
+        std::vector<std::string>{"apply", "1", "edit.json"}}) {
+    const ToolRun run = saveTool(args);
+    EXPECT_EQ(run.status, 1) << args[0] << run.err;
+    EXPECT_NE(run.err.find("save0.sav is open in another editor"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(test::readFile("save0.sav"), original);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show", "1", "1"},
+        std::vector<std::string>{"set", "1", "1", "life=5", "--dry-run"}}) {
+    EXPECT_EQ(saveTool(args).status, 0) << args[0];
+  }
 }
 
 TEST_F(SaveToolTest, SlotsTellEveryFileAndItsTitle) {

@@ -217,16 +217,6 @@ int waitFor(pid_t pid) {
   return status;
 }
 
-// The names of the temporary files of the save's backup in the folder.
-std::vector<std::string> backupTemporaries() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(".save0.sav.bak.")) names.push_back(name);
-  }
-  return names;
-}
-
 // A run of set on the original save, slowed, left to finish: what it
 // writes and how long it takes, so the signals can be timed to fall in it.
 struct WholeRun {
@@ -281,13 +271,13 @@ TEST_F(HardeningTest, SigkillLeavesASetWholeOrUndone) {
       EXPECT_EQ(test::readFile("save0.sav.bak"), original);
     }
     // Each run removes what the killed one before it left.
-    const std::size_t temporaries = backupTemporaries().size();
+    const std::size_t temporaries = test::backupTemporaries().size();
     EXPECT_LE(temporaries, 1u);
     left += temporaries;
   }
   test::writeFile("save0.sav", original);
   ASSERT_EQ(waitFor(startSlowed(set, 0us)), 0);
-  EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+  EXPECT_EQ(test::backupTemporaries(), std::vector<std::string>{});
   // The moments must have caught the save both before and after the write.
   EXPECT_GT(untouched, 5);
   EXPECT_GT(whole, 5);
@@ -335,7 +325,7 @@ TEST_F(HardeningTest, EndingSignalsLetAWriteFinishThenExitWith128PlusN) {
     const int code = WEXITSTATUS(status);
     EXPECT_TRUE(code == 0 || code == 128 + signal) << code;
     EXPECT_TRUE(now == original || now == written) << "the save is neither";
-    EXPECT_EQ(backupTemporaries(), std::vector<std::string>{});
+    EXPECT_EQ(test::backupTemporaries(), std::vector<std::string>{});
     if (code == 128 + signal && now == written) ++finishedThenEnded;
     if (code == 128 + signal && now == original) ++endedBefore;
   }
@@ -360,6 +350,63 @@ TEST_F(HardeningTest, AnEndingSignalOutsideAWriteEndsAtOnceWith128PlusN) {
     ::close(input[1]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
         << signal << ": " << status;
+  }
+}
+
+// dunmarrow-save apply of a document that edits two heroes, ended at random
+// moments by SIGTERM and killed by SIGKILL, each write slowed: the document
+// is one write, so the save is wholly as it was or wholly as the document
+// makes it, never with one hero written and the other not.
+TEST_F(HardeningTest, AnApplyIsWrittenWholeOrNotAtAll) {
+  const Bytes original = heroSave(4000, {{1, 3000}, {2, 3300}});
+  std::ofstream("edit.json") << R"({"heroes": [
+      {"hero": 1, "values": {"life": 77, "wisdom": 88}},
+      {"hero": 2, "values": {"life": 66, "experience": 5000}}]})";
+  const std::vector<std::string> apply = {test::saveToolPath(), "apply", "1", "edit.json",
+                                          "--backup"};
+  const auto delay = 3000us;
+  const auto [written, runTakes] = runWhole(apply, original, delay);
+  ASSERT_NE(written, original);
+
+  // Every other moment in the first millisecond, while the program starts,
+  // so that both sides of the write are caught however long it takes (its
+  // flushes take most of the run).
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<long long> early(0, 1000);
+  std::uniform_int_distribution<long long> anytime(0, runTakes.count() * 3 / 2);
+  for (const auto& [signal, runs] : {std::pair{SIGTERM, 40}, std::pair{SIGKILL, 100}}) {
+    int before = 0;
+    int after = 0;
+    int half = 0;
+    for (int run = 0; run < runs; ++run) {
+      test::writeFile("save0.sav", original);
+      fs::remove("save0.sav.bak");
+      const pid_t pid = startSlowed(apply, delay);
+      const std::chrono::microseconds signalledAfter(run % 2 == 0 ? early(random)
+                                                                  : anytime(random));
+      std::this_thread::sleep_for(signalledAfter);
+      ::kill(pid, signal);
+      const int status = waitFor(pid);
+      SCOPED_TRACE(testing::Message()
+                   << strsignal(signal) << " after " << signalledAfter.count() << " us");
+      const Bytes now = test::readFile("save0.sav");
+      ++(now == original ? before : now == written ? after : half);
+      if (signal == SIGTERM && WIFEXITED(status)) {
+        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 128 + SIGTERM) << status;
+        EXPECT_EQ(test::backupTemporaries(), std::vector<std::string>{});
+      } else if (signal == SIGTERM) {
+        // Only before the handlers are in place, when nothing is written.
+        EXPECT_EQ(now, original);
+      }
+    }
+    EXPECT_EQ(half, 0) << strsignal(signal);
+    // The moments must have caught the save both before and after the write.
+    EXPECT_GT(before, 2) << strsignal(signal);
+    EXPECT_GT(after, 2) << strsignal(signal);
+    std::printf(
+        "%d times %s in an apply of two heroes taking %lld us: %d before its write, %d "
+        "after it, %d with one hero written\n",
+        runs, strsignal(signal), static_cast<long long>(runTakes.count()), before, after, half);
   }
 }
 

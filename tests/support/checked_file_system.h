@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -148,6 +149,9 @@ class CheckedFileSystem : public ForwardingFileSystem {
     if (fired_ || !faultOn(path) || op != faultOp_) return;
     if (++seen_ == faultAt_) {
       fired_ = true;
+      // ENOMEM stands for an allocation that fails on the way, as operator
+      // new reports it.
+      if (faultErrno_ == ENOMEM) throw std::bad_alloc();
       throw systemFileError(path, opName(op), faultErrno_);
     }
   }

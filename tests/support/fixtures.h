@@ -47,6 +47,17 @@ class ScratchDir {
 
 inline void writeFile(const std::string& name, const Bytes& bytes) { writeWholeFile(name, bytes); }
 
+// The names of the temporary files of save0.sav's backup in the folder, as
+// a run that was stopped on the way leaves them.
+inline std::vector<std::string> backupTemporaries() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".save0.sav.bak.")) names.push_back(name);
+  }
+  return names;
+}
+
 // The file's bytes; none when it cannot be read.
 inline Bytes readFile(const std::string& name) {
   try {

@@ -10,7 +10,9 @@ namespace dm {
 class HeldSignals {
  public:
   // Puts the handlers in place, once, in the program's main. A signal that
-  // was ignored (nohup) stays ignored.
+  // was ignored (nohup) stays ignored. SIGPIPE and SIGXFSZ are ignored, so
+  // that output into a pipe whose reader has gone, or a file written past
+  // the limit of its size, fails with its reason (EPIPE, EFBIG).
   static void hook();
 
   // A write is under way while one of these lives.

@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/files/file_error.h"
@@ -30,6 +32,16 @@ const timespec& changedTime(const struct stat& st) { return st.st_ctimespec; }
 const timespec& modifiedTime(const struct stat& st) { return st.st_mtim; }
 const timespec& changedTime(const struct stat& st) { return st.st_ctim; }
 #endif
+
+// The largest size the process may give a file.
+std::int64_t fileSizeLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur > static_cast<rlim_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::numeric_limits<std::int64_t>::max();
+  }
+  return static_cast<std::int64_t>(limit.rlim_cur);
+}
 
 // Why something that is there is no regular file, as the report says it.
 FileError notRegular(const std::string& path, const struct stat& st) {
@@ -130,6 +142,9 @@ class PosixFile final : public OpenFile {
 
   void reserve(std::int64_t pos, std::int64_t length) override {
     if (length <= 0) return;
+    // Past the process's limit of a file's size (ulimit -f) a write stops
+    // part way; fallocate reserves the room all the same.
+    if (pos > fileSizeLimit() - length) throw noRoom(EFBIG);
     if (allocated(pos, length)) return;
     // A file system without fallocate: writing the bytes that are there
     // takes the room as well and changes nothing.

@@ -21,9 +21,22 @@ void onEndingSignal(int signal) {
   gCame.store(signal);
 }
 
+// A write into a pipe whose reader has gone, or past the limit of a file's
+// size, is an error the program reports (EPIPE, EFBIG), as it reports any
+// other write that fails, not a death in silence.
+void ignoreWriteSignals() {
+  for (const int signal : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    ::sigaction(signal, &ignored, nullptr);
+  }
+}
+
 }  // namespace
 
 void HeldSignals::hook() {
+  ignoreWriteSignals();
   for (const int signal : signalsEndingWithStatus()) {
     struct sigaction old {};
     if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;

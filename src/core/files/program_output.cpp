@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "core/files/file_error.h"
 #include "core/files/system_calls.h"
@@ -62,6 +63,7 @@ void ProgramOutput::writeOut(bool final) {
 }
 
 std::string errorReport(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "out of memory";
   const auto* file = dynamic_cast<const FileError*>(&error);
   if (file == nullptr) return visibleLine(error.what());
   std::string report = visibleLine(file->heading());

@@ -43,8 +43,9 @@ std::string writeFailure(std::ostream& stream);
 
 // An error as the programs report it, behind "PROGRAM: ": its one line, and
 // for a FileError that lists places, each of them on a line of its own
-// below; whatever the error quotes (a path, an argument, a text of a table)
-// shown so that it can neither act on the terminal nor break a line.
+// below; "out of memory" for an allocation that failed. Whatever the error
+// quotes (a path, an argument, a text of a table) is shown so that it can
+// neither act on the terminal nor break a line.
 std::string errorReport(const std::exception& error);
 
 }  // namespace dm

@@ -26,7 +26,7 @@ std::int64_t HeroEditSession::editedValue(const HeroField& field) const {
 }
 
 void HeroEditSession::set(const HeroField& field, std::int64_t value) {
-  if (field.role != FieldRole::kEditable || value < field.min || value > field.max) {
+  if (!field.settable() || value < field.min || value > field.max) {
     throw std::out_of_range(std::string(field.name) + " cannot take " + std::to_string(value));
   }
   setField(edited_, field, value);

@@ -42,7 +42,7 @@ class HeroEditSession {
   std::int64_t readValue(const HeroField& field) const;
   std::int64_t editedValue(const HeroField& field) const;
 
-  // Sets an editable field (its current value with it); throws
+  // Sets a field the player sets (its current value with it); throws
   // std::out_of_range for a value outside the field's range.
   void set(const HeroField& field, std::int64_t value);
   // Back to the values read (the editor's Space).

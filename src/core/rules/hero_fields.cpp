@@ -153,7 +153,7 @@ const HeroField* heroFieldOfPrompt(int k) {
 const HeroField* findHeroField(std::string_view nameOrKey) {
   const HeroField* field =
       nameOrKey.size() == 1 ? heroFieldOfKey(nameOrKey[0]) : heroFieldNamed(nameOrKey);
-  return field != nullptr && field->role == FieldRole::kEditable ? field : nullptr;
+  return field != nullptr && field->settable() ? field : nullptr;
 }
 
 std::string snakeName(const HeroField& field) {

@@ -16,11 +16,20 @@
 
 namespace dm {
 
+// What a field is for. The player sets the first two; each role has what it
+// needs and nothing else (HeroFieldsTest holds them to it).
 enum class FieldRole {
-  kEditable,  // the player sets it, with an editor key or by its name
-  kDerived,   // the level rule derives it from the experience; shown, never set
-  kCurrent,   // follows its main attribute; never shown
-  kTalent,    // granted by key 9; written to the save, never read from it
+  // On the parameter editor's screen, with its key, label, prompt and line,
+  // and on the command line by its name.
+  kEditable,
+  // On the command line by its name only: no key, no place on the screen.
+  kCommandLineOnly,
+  // The level rule derives it from the experience; shown, never set.
+  kDerived,
+  // Follows its main attribute; never shown.
+  kCurrent,
+  // Granted by key 9; written to the save, never read from it.
+  kTalent,
 };
 
 // The parameter editor's screen, in the columns and rows of the 80 by 25
@@ -68,7 +77,8 @@ struct HeroField {
   int width = 0;
   int storedBias = 0;
 
-  // Editable fields: the editor's key and the range the save can keep.
+  // The editor's key (on the screen only), and for a field the player sets
+  // the range the save can keep.
   char key = 0;
   std::int64_t min = 0;
   std::int64_t max = 0;
@@ -87,14 +97,18 @@ struct HeroField {
 
   // Read from the save (the talent is only ever written).
   bool read() const { return role != FieldRole::kTalent; }
+  // The player sets it: on the editor's screen, or by its name.
+  bool settable() const {
+    return role == FieldRole::kEditable || role == FieldRole::kCommandLineOnly;
+  }
 };
 
-// In the order the editor's keys and the reports list them: the editable
-// fields (keys 1 to 8, A to E), the derived values, the talent, the current
-// values.
+// In the order the editor's keys and the reports list them: the fields the
+// player sets (keys 1 to 8, A to E), the derived values, the talent, the
+// current values.
 const std::vector<HeroField>& heroFields();
 
-// The editable field of a name, dashed or snake ("spell-resist",
+// The field the player sets of a name, dashed or snake ("spell-resist",
 // "spell_resist"), or of an editor key (letters in either case); nullptr for
 // none.
 const HeroField* findHeroField(std::string_view nameOrKey);

@@ -1,12 +1,50 @@
 #include "core/savefile/held_save.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
+#include <numeric>
 
 #include "core/files/file_error.h"
 #include "core/files/file_paths.h"
 
 namespace dm {
 namespace {
+
+// A write call takes the changes that begin within this many bytes of its
+// first, and any that overlaps one it takes: what lies close together goes
+// out whole or not at all, and no call grows long with what lies between.
+constexpr std::int64_t kOneWrite = std::int64_t{64} << 10;
+
+// The changes in the groups that go out in one write call each, in the
+// order of their places; within a group the changes keep the order of the
+// list, so that of two that change a byte the later one counts.
+std::vector<ChangeList> writeGroups(const ChangeList& changes) {
+  std::vector<std::size_t> order(changes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return changes[a].offset < changes[b].offset;
+  });
+  std::vector<std::vector<std::size_t>> groups;
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+  for (const std::size_t k : order) {
+    const ByteChange& change = changes[k];
+    if (groups.empty() || change.offset >= std::max(end, first + kOneWrite)) {
+      groups.emplace_back();
+      first = end = change.offset;
+    }
+    groups.back().push_back(k);
+    end = std::max(end, change.offset + std::ssize(change.after));
+  }
+  std::vector<ChangeList> lists;
+  for (std::vector<std::size_t>& group : groups) {
+    std::sort(group.begin(), group.end());
+    ChangeList& list = lists.emplace_back();
+    for (const std::size_t k : group) list.push_back(changes[k]);
+  }
+  return lists;
+}
 
 // The bytes a write puts at a position of the save.
 struct Patch {
@@ -134,16 +172,23 @@ void HeldSave::makeBackup(OpenFile& save) {
     files_.rename(temporary, backup);
     files_.syncFolderOf(backup);
   } catch (const FileError& error) {
-    if (!temporary.empty()) {
-      try {
-        files_.remove(temporary);
-      } catch (const FileError&) {
-        // The report below is the one that matters.
-      }
-    }
+    removeTemporary(temporary);
     throw BackupError(path_, backup, error);
+  } catch (const std::bad_alloc&) {
+    // The piece the copy goes through, or what a step of it needs.
+    removeTemporary(temporary);
+    throw BackupError(path_, backup, systemFileError(backup, "copy", ENOMEM));
   }
   backupMade_ = backup;
+}
+
+void HeldSave::removeTemporary(const std::string& temporary) {
+  if (temporary.empty()) return;
+  try {
+    files_.remove(temporary);
+  } catch (const FileError&) {
+    // The report of what stopped the backup is the one that matters.
+  }
 }
 
 void HeldSave::write(const ChangeList& changes) {
@@ -155,11 +200,16 @@ void HeldSave::write(const ChangeList& changes) {
     tidied_ = true;
   }
   if (backUp_ && backupMade_.empty()) makeBackup(*file);
-  const Patch patch = patchOf(*file, path_, changes);
-  if (!patch.bytes.empty()) {
-    // Room first, so that a full disk stops the write before its first byte.
-    file->reserve(patch.at, std::ssize(patch.bytes));
-    file->writeAt(patch.at, patch.bytes);
+  std::vector<Patch> patches;
+  for (const ChangeList& group : writeGroups(changes)) {
+    Patch patch = patchOf(*file, path_, group);
+    if (!patch.bytes.empty()) patches.push_back(std::move(patch));
+  }
+  if (!patches.empty()) {
+    // Room for every byte first, so that a full disk stops the write before
+    // its first byte.
+    for (const Patch& patch : patches) file->reserve(patch.at, std::ssize(patch.bytes));
+    for (const Patch& patch : patches) file->writeAt(patch.at, patch.bytes);
     file->sync();
     known_ = file->identity();
   }

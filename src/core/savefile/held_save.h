@@ -50,7 +50,8 @@ class HeldSave {
   // through a new file beside it that is given the save's owner and
   // permissions, flushed and then renamed over the old backup, so that a
   // crash leaves one backup or the other, whole. Throws BackupError when it
-  // cannot be made.
+  // cannot be made, memory for the copy wanting included, and removes the
+  // new file.
   void keepBackup() { backUp_ = true; }
   // Where the backup went, once this run made it.
   const std::string& backupPath() const { return backupMade_; }
@@ -64,14 +65,18 @@ class HeldSave {
   // change; a file put in its place since then is caught by write().
   OpenFile& heldFile() { return *held_; }
 
-  // Writes the changes with one write call over the span from their first
-  // to their last changed byte, the bytes between read in the same opening
-  // and written back as they are, so that a process killed on the way
-  // leaves all of them or none; flushed before the file is closed. The
-  // changes lie inside the file. First makes sure that the save is still
-  // the file it was when chosen (or when this run last wrote it), that the
-  // backup is made when one is kept, and that the disk has room for every
-  // byte; otherwise throws FileError and nothing is written.
+  // Writes the changes: those that lie within 64 KiB of each other with one
+  // write call over the span from their first to their last changed byte,
+  // the bytes between read in the same opening and written back as they
+  // are, so that a process killed on the way leaves all of them or none;
+  // changes farther apart with a call each, one after the other, so that a
+  // process killed between two (SIGKILL) leaves the first written and the
+  // rest not. Flushed before the file is closed. The changes lie inside the
+  // file; of two that change a byte, the later in the list counts. First
+  // makes sure that the save is still the file it was when chosen (or when
+  // this run last wrote it), that the backup is made when one is kept, and
+  // that the disk has room for every byte; otherwise throws FileError and
+  // nothing is written.
   void write(const ChangeList& changes);
 
  private:
@@ -79,6 +84,7 @@ class HeldSave {
   void removeStaleTemporaries();
   void checkUnchanged(OpenFile& file) const;
   void makeBackup(OpenFile& save);
+  void removeTemporary(const std::string& temporary);
 
   FileSystem& files_;
   std::string path_;

@@ -14,7 +14,7 @@
 namespace dm {
 namespace {
 
-constexpr const char* kProgram = "dunmarrow-ce";
+constexpr const char* kProgram = kEditorName;
 
 int report(std::ostream& err, const std::exception& error, std::string_view hint = {}) {
   err << kProgram << ": " << errorReport(error) << hint << '\n';

@@ -15,6 +15,9 @@
 
 namespace dm {
 
+// The name the editor's reports begin with.
+inline constexpr const char* kEditorName = "dunmarrow-ce";
+
 // The terminal of one run, besides drawing: how it is closed, and what
 // closing could not put back.
 class EditorTerminal {

@@ -32,6 +32,27 @@ TEST(ProgramOutputTest, WhatIsPrintedArrivesShownAndWhole) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected + "\n");
 }
 
+// Put a byte at a time, the buffer fills in the middle of a character of
+// three bytes: the part it holds waits for the rest, and the character is
+// written whole, not shown as two bytes that are no UTF-8.
+TEST(ProgramOutputTest, ACharacterAcrossTheEdgeOfTheBufferStaysWhole) {
+  test::ScratchDir dir;
+  const int file = ::open("out.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  // 17 bytes, then characters of 3: no multiple of 3 ends on 64 KiB.
+  std::string text = "the heroes list:\n";
+  for (int k = 0; k < 40000; ++k) text += "\xe2\x94\x82";
+  {
+    ProgramOutput buffer(file);
+    std::ostream out(&buffer);
+    for (const char c : text) out.put(c);
+    EXPECT_EQ(writeFailure(out), "");
+  }
+  ::close(file);
+  const test::Bytes bytes = test::readFile("out.txt");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
+}
+
 TEST(ProgramOutputTest, AWriteThatFailsIsToldWithItsReason) {
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);

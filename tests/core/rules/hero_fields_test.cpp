@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace dm {
@@ -38,24 +39,71 @@ TEST(HeroFieldsTest, NoTwoFieldsShareAByteAKeyARowOrAText) {
   }
 }
 
-TEST(HeroFieldsTest, EachRoleHasWhatItNeeds) {
-  for (const HeroField* field : withRole(FieldRole::kEditable)) {
-    SCOPED_TRACE(field->name);
-    EXPECT_NE(field->key, 0);
-    EXPECT_NE(field->prompt, 0);
-    EXPECT_NE(field->label, 0);
-    EXPECT_LT(field->min, field->max);
-    EXPECT_EQ(field->max, field->width == 4 ? 2147483647 : 255);
+// Each role has what it needs and nothing more: a field on the editor's
+// screen its key, label, prompt and line, and nothing else has all four; a
+// field the command line alone sets none of them; one the player sets the
+// range its place in the save keeps.
+TEST(HeroFieldsTest, EachRoleHasWhatItNeedsAndNoMore) {
+  for (const HeroField& field : heroFields()) {
+    SCOPED_TRACE(field.name);
+    const bool onScreen = field.block != nullptr;
+    EXPECT_EQ(field.role == FieldRole::kEditable,
+              field.key != 0 && field.label != 0 && field.prompt != 0 && onScreen);
+    EXPECT_EQ(field.settable(), field.min < field.max);
+    if (field.settable()) {
+      EXPECT_TRUE(field.member.has_value());
+      EXPECT_NE(field.offsets[0], 0);
+      EXPECT_TRUE(field.width == 1 || field.width == 4);
+      EXPECT_EQ(field.min, field.width == 4 ? -2147483647 - 1 : 0);
+      EXPECT_EQ(field.max, field.width == 4 ? 2147483647 : 255);
+    }
+    switch (field.role) {
+      case FieldRole::kEditable:
+        break;
+      case FieldRole::kCommandLineOnly:
+      case FieldRole::kCurrent:
+        EXPECT_EQ(field.key, 0);
+        EXPECT_EQ(field.label, 0);
+        EXPECT_EQ(field.prompt, 0);
+        EXPECT_FALSE(onScreen);
+        EXPECT_FALSE(field.percent);
+        break;
+      case FieldRole::kDerived:
+        EXPECT_EQ(field.key, 0);
+        EXPECT_EQ(field.prompt, 0);
+        EXPECT_NE(field.label, 0);
+        EXPECT_TRUE(onScreen);
+        break;
+      case FieldRole::kTalent:
+        EXPECT_NE(field.key, 0);
+        EXPECT_NE(field.label, 0);
+        EXPECT_EQ(field.prompt, 0);
+        EXPECT_TRUE(onScreen);
+        EXPECT_FALSE(field.read());
+        break;
+    }
   }
-  EXPECT_EQ(withRole(FieldRole::kEditable).size(), 13u);
-  EXPECT_EQ(withRole(FieldRole::kCurrent).size(), 8u);
-  // Every current value is some main attribute's.
+}
+
+// A main attribute takes its current value along: each current value is
+// one main attribute's, and each main attribute's is in the table.
+TEST(HeroFieldsTest, EveryCurrentValueIsOneMainAttributes) {
   for (const HeroField* current : withRole(FieldRole::kCurrent)) {
     int owners = 0;
-    for (const HeroField* field : withRole(FieldRole::kEditable)) {
-      if (field->current != nullptr && HeroMember(field->current) == *current->member) ++owners;
+    for (const HeroField& field : heroFields()) {
+      if (field.current != nullptr && HeroMember(field.current) == *current->member) ++owners;
     }
     EXPECT_EQ(owners, 1) << current->name;
+  }
+  for (const HeroField& field : heroFields()) {
+    if (field.current == nullptr) continue;
+    EXPECT_TRUE(field.settable()) << field.name;
+    const auto currents = withRole(FieldRole::kCurrent);
+    EXPECT_EQ(
+        std::count_if(currents.begin(), currents.end(),
+                      [&](const HeroField* c) { return *c->member == HeroMember(field.current); }),
+        1)
+        << field.name;
   }
 }
 

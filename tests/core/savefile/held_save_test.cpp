@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "core/files/file_error.h"
 #include "core/savefile/hero_block.h"
@@ -232,6 +233,64 @@ TEST_F(HeldSaveTest, AHeroIsWrittenInOneCall) {
   }
 }
 
+// Changes that lie close together go out in one write call, those farther
+// apart in a call each, the room for all of them reserved before the first:
+// a full disk stops the writing before its first byte, wherever it strikes.
+TEST_F(HeldSaveTest, ChangesCloseTogetherGoOutInOneCallThoseFarApartInOneEach) {
+  constexpr std::int64_t kFar = std::int64_t{64} << 10;
+  const struct {
+    const char* what;
+    std::vector<std::int64_t> offsets;
+    long calls;
+  } cases[] = {
+      {"one", {100}, 1},
+      {"two within 64 KiB", {100, 100 + kFar - 1}, 1},
+      {"two 64 KiB apart", {100, 100 + kFar}, 2},
+      {"three, two of them close", {100, 5000, 100 + 2 * kFar}, 2},
+      {"three in any order", {100 + 2 * kFar, 5000, 100}, 2},
+  };
+  const Bytes original(static_cast<std::size_t>(3 * kFar), 0x11);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::writeFile(kSave, original);
+    ChangeList changes;
+    Bytes expected = original;
+    for (const std::int64_t at : c.offsets) {
+      changes.push_back(oneChange(at, {0x11}, {0x22}).front());
+      expected[static_cast<std::size_t>(at)] = 0x22;
+    }
+    test::CheckedFileSystem files;
+    HeldSave(files, kSave).write(changes);
+    EXPECT_EQ(countOf(files, test::FileOp::kWrite, kSave), c.calls);
+    EXPECT_EQ(countOf(files, test::FileOp::kReserve, kSave), c.calls);
+    const auto& calls = files.calls();
+    const auto firstWrite =
+        std::find(calls.begin(), calls.end(), test::FileCall{kSave, test::FileOp::kWrite});
+    EXPECT_EQ(std::count(firstWrite, calls.end(), test::FileCall{kSave, test::FileOp::kReserve}),
+              0);
+    EXPECT_EQ(test::readFile(kSave), expected);
+
+    // No room for the last of them.
+    test::writeFile(kSave, original);
+    test::CheckedFileSystem full(kSave, test::FileOp::kReserve, static_cast<int>(c.calls), ENOSPC);
+    HeldSave refused(full, kSave);
+    EXPECT_NE(failureOf([&] { refused.write(changes); }), "");
+    EXPECT_EQ(test::readFile(kSave), original);
+  }
+  // Of two changes of a byte, the later in the list counts.
+  const ChangeList word = {{10, "experience", {0x11, 0x11, 0x11, 0x11}, {1, 2, 3, 4}}};
+  const ChangeList byte = oneChange(12, {0x11}, {9});
+  for (const auto& [first, then, bytes] :
+       {std::tuple{word, byte, Bytes{1, 2, 9, 4}}, std::tuple{byte, word, Bytes{1, 2, 3, 4}}}) {
+    test::writeFile(kSave, Bytes(64, 0x11));
+    ChangeList both = first;
+    both.insert(both.end(), then.begin(), then.end());
+    HeldSave(systemFileSystem(), kSave).write(both);
+    const Bytes now = test::readFile(kSave);
+    EXPECT_EQ(Bytes(now.begin() + 10, now.begin() + 14), bytes);
+  }
+}
+
 TEST_F(HeldSaveTest, TheBackupIsTheSaveAsItWasBeforeTheRunsFirstWrite) {
   test::writeFile("save0.sav.bak", Bytes(3, 0x77));  // an older run's
   {
@@ -258,20 +317,28 @@ TEST_F(HeldSaveTest, TheBackupIsTheSaveAsItWasBeforeTheRunsFirstWrite) {
 
 TEST_F(HeldSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
   // The backup goes through a temporary file whose name holds the backup's.
+  // ENOMEM: memory that cannot be had for the copy.
   const struct {
     const char* path;
     test::FileOp op;
-  } faults[] = {
-      {"save0.sav.bak", test::FileOp::kCreate},   {"~.save0.sav.bak.", test::FileOp::kReserve},
-      {"~.save0.sav.bak.", test::FileOp::kWrite}, {"~.save0.sav.bak.", test::FileOp::kSetOwnership},
-      {"~.save0.sav.bak.", test::FileOp::kSync},  {"~.save0.sav.bak.", test::FileOp::kClose},
-      {"save0.sav.bak", test::FileOp::kRename},   {"save0.sav.bak", test::FileOp::kSyncFolder},
-      {kSave.c_str(), test::FileOp::kRead},       {kSave.c_str(), test::FileOp::kOwnership}};
+    int errnoValue = EIO;
+  } faults[] = {{"~.save0.sav.bak.", test::FileOp::kWrite, ENOMEM},
+                {kSave.c_str(), test::FileOp::kRead, ENOMEM},
+                {"save0.sav.bak", test::FileOp::kCreate},
+                {"~.save0.sav.bak.", test::FileOp::kReserve},
+                {"~.save0.sav.bak.", test::FileOp::kWrite},
+                {"~.save0.sav.bak.", test::FileOp::kSetOwnership},
+                {"~.save0.sav.bak.", test::FileOp::kSync},
+                {"~.save0.sav.bak.", test::FileOp::kClose},
+                {"save0.sav.bak", test::FileOp::kRename},
+                {"save0.sav.bak", test::FileOp::kSyncFolder},
+                {kSave.c_str(), test::FileOp::kRead},
+                {kSave.c_str(), test::FileOp::kOwnership}};
   for (const auto& fault : faults) {
     SetUp();
     test::writeFile("save0.sav.bak", Bytes(3, 0x77));
     // The save's reads: the lock's none, the backup's copy the first.
-    test::CheckedFileSystem files(fault.path, fault.op, 1);
+    test::CheckedFileSystem files(fault.path, fault.op, 1, fault.errnoValue);
     HeldSave save(files, kSave);
     save.keepBackup();
     SCOPED_TRACE(testing::Message() << test::opName(fault.op) << " on " << fault.path);
@@ -285,6 +352,9 @@ TEST_F(HeldSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
     EXPECT_TRUE(files.fired());
     EXPECT_TRUE(message.starts_with("cannot back up save0.sav to save0.sav.bak: ")) << message;
     EXPECT_TRUE(message.ends_with("; nothing was written")) << message;
+    if (fault.errnoValue == ENOMEM) {
+      EXPECT_NE(message.find(": Cannot allocate memory;"), std::string::npos) << message;
+    }
     EXPECT_EQ(test::readFile(kSave), Bytes(64, 0x11));
     if (fault.op != test::FileOp::kSyncFolder) {
       EXPECT_EQ(test::readFile("save0.sav.bak"), Bytes(3, 0x77));

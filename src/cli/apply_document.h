@@ -1,0 +1,36 @@
+// The document apply takes: an export of heroes (heroes --json, show --json)
+// edited in any tool, read and checked whole before the save is searched or
+// written. What it holds for apply: the values of each hero it names, and a
+// new balance.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/hero_report.h"
+
+namespace dm {
+
+// An export of thirteen heroes takes a few kilobytes.
+inline constexpr std::size_t kMostDocumentBytes = std::size_t{16} << 20;
+
+struct HeroValues {
+  int hero = 0;
+  std::vector<FieldValue> values;        // in the field table's order
+  std::optional<std::int64_t> position;  // of its key, as the export found it
+};
+
+struct ApplyDocument {
+  std::vector<HeroValues> heroes;  // in menu order, each hero once
+  std::optional<std::int32_t> balance;
+};
+
+// The document of bytes; name (a path, or "-" for standard input) names it
+// in the UsageError that refuses it.
+ApplyDocument readApplyDocument(std::span<const std::uint8_t> bytes, const std::string& name);
+
+}  // namespace dm
