@@ -48,8 +48,8 @@ std::int64_t wholeNumber(const Json& value, const std::string& what, std::int64_
     whole = value.get<std::int64_t>();
   }
   if (!whole || *whole < min || *whole > max) {
-    throw UsageError(what + " takes a whole number from " + std::to_string(min) + " to " +
-                     std::to_string(max) + ", not " + jsonText(value));
+    throw RefusedInput(what + " takes a whole number from " + std::to_string(min) + " to " +
+                       std::to_string(max) + ", not " + jsonText(value));
   }
   return *whole;
 }
@@ -62,8 +62,9 @@ std::string aboutHero(const std::string& hero, std::string_view what,
   return text;
 }
 
-UsageError heroError(const std::string& hero, std::string_view what, std::string_view detail = {}) {
-  return UsageError(aboutHero(hero, what, detail));
+RefusedInput heroError(const std::string& hero, std::string_view what,
+                       std::string_view detail = {}) {
+  return RefusedInput(aboutHero(hero, what, detail));
 }
 
 std::vector<FieldValue> valuesOf(const Json& values, const std::string& hero) {
@@ -85,7 +86,7 @@ std::vector<FieldValue> valuesOf(const Json& values, const std::string& hero) {
 // A hero of the document; at its top (the document of show), the keys of
 // the save may stand beside the hero's.
 HeroValues heroOf(const Json& hero, bool atTheTop) {
-  if (!hero.is_object() || !hero.contains("hero")) throw UsageError("a hero without its number");
+  if (!hero.is_object() || !hero.contains("hero")) throw RefusedInput("a hero without its number");
   const auto number = static_cast<int>(wholeNumber(hero["hero"], "hero", 1, kHeroes));
   const std::string name = "hero " + std::to_string(number);
   HeroValues out{number, {}, std::nullopt};
@@ -106,17 +107,17 @@ HeroValues heroOf(const Json& hero, bool atTheTop) {
 }
 
 ApplyDocument documentOf(const Json& json) {
-  if (!json.is_object()) throw UsageError("the document is no JSON object");
+  if (!json.is_object()) throw RefusedInput("the document is no JSON object");
   ApplyDocument document;
   if (json.contains("heroes")) {
-    if (!json["heroes"].is_array()) throw UsageError("heroes is no array");
+    if (!json["heroes"].is_array()) throw RefusedInput("heroes is no array");
     for (const Json& hero : json["heroes"]) document.heroes.push_back(heroOf(hero, false));
   }
   if (json.contains("hero")) {
     document.heroes.push_back(heroOf(json, true));
   } else {
     for (const auto& [key, value] : json.items()) {
-      if (!isOfTheSave(key)) throw UsageError("unknown key " + key);
+      if (!isOfTheSave(key)) throw RefusedInput("unknown key " + key);
     }
   }
   if (json.contains("balance")) {
@@ -127,7 +128,7 @@ ApplyDocument documentOf(const Json& json) {
             [](const HeroValues& a, const HeroValues& b) { return a.hero < b.hero; });
   for (std::size_t k = 1; k < document.heroes.size(); ++k) {
     if (document.heroes[k].hero == document.heroes[k - 1].hero) {
-      throw UsageError("hero " + std::to_string(document.heroes[k].hero) + " is given twice");
+      throw RefusedInput("hero " + std::to_string(document.heroes[k].hero) + " is given twice");
     }
   }
   return document;
@@ -168,14 +169,26 @@ class DocumentBuilder {
     key_ = std::move(key);
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) {
-    return refuse(" is no JSON document");
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception& e) {
+    errorAt_ = position;
+    return refuse(" is no JSON document: " + withoutThePlace(e.what()));
   }
+  // The byte of the document the parser stood at when it found it was no
+  // JSON, counted from 1; 0 for none.
+  std::size_t errorAt() const { return errorAt_; }
 
  private:
   bool refuse(std::string why) {
     refusal_ = std::move(why);
     return false;
+  }
+  // What the parser says is wrong, without the place it names in its own
+  // way: "parse error at line 1, column 9: syntax error ..." gives
+  // "syntax error ...".
+  static std::string withoutThePlace(const std::string& message) {
+    const std::size_t column = message.find(", column ");
+    const std::size_t colon = message.find(": ", column == std::string::npos ? 0 : column);
+    return colon == std::string::npos ? message : message.substr(colon + 2);
   }
   // The value goes where the parser stands: the whole document, an element
   // of the array open innermost, or the value of the key just read.
@@ -218,19 +231,39 @@ class DocumentBuilder {
   std::string key_;
   std::size_t values_ = 0;
   std::string refusal_;
+  std::size_t errorAt_ = 0;
 };
+
+// "line 3, column 7": where the byte at offset (from 0) stands, the column
+// counted in characters of UTF-8 from 1.
+std::string placeOf(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t k = 0; k < offset && k < bytes.size(); ++k) {
+    if (bytes[k] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((bytes[k] & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 
 Json parsedDocument(std::span<const std::uint8_t> bytes, const std::string& source) {
   const std::string name = source == "-" ? "standard input" : source;
   // The parser would end the document at a NUL, and let what follows go
   // unread: a document is its whole input.
   if (const auto nul = std::find(bytes.begin(), bytes.end(), 0); nul != bytes.end()) {
-    throw UsageError(name + " is no JSON document: a NUL byte at offset " +
-                     std::to_string(nul - bytes.begin()));
+    throw RefusedInput(name + " is no JSON document: a NUL byte at offset " +
+                       std::to_string(nul - bytes.begin()));
   }
   DocumentBuilder builder;
   if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder)) {
-    throw UsageError(name + builder.refusal());
+    if (builder.errorAt() == 0) throw RefusedInput(name + builder.refusal());
+    // The parser counts the byte it stopped at from 1.
+    throw RefusedInput(name + " (" + placeOf(bytes, builder.errorAt() - 1) + ")" +
+                       builder.refusal());
   }
   return std::move(builder.document());
 }

@@ -30,7 +30,7 @@ struct ApplyDocument {
 };
 
 // The document of bytes; name (a path, or "-" for standard input) names it
-// in the UsageError that refuses it.
+// in the RefusedInput that refuses it.
 ApplyDocument readApplyDocument(std::span<const std::uint8_t> bytes, const std::string& name);
 
 }  // namespace dm

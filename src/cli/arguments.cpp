@@ -43,6 +43,8 @@ void take(const CommandOption& option, std::span<const std::string> args, std::s
 
 }  // namespace
 
+std::string inQuotes(const std::string& value) { return "'" + value + "'"; }
+
 Invocation parseInvocation(std::span<const std::string> args) {
   Invocation out;
   bool onlyOperands = false;

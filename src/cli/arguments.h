@@ -11,15 +11,24 @@
 
 namespace dm {
 
-// A command line that asks for something the program does not do: exit 2.
+// A command line that asks for something the program does not do: exit 2,
+// with a pointer to the help.
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// What a command line names that the save, its table or the document does
+// not hold (a hero not found, no money marker, a document apply refuses):
+// exit 2 as well, but the help has nothing more to tell of it.
+class RefusedInput : public UsageError {
+ public:
+  using UsageError::UsageError;
+};
+
 struct Invocation {
   std::string folder = ".";  // --dir
-  std::string language;      // --lang; the first language of the table when not given
+  std::string language;      // --lang; the first language of languages() when not given
   bool json = false;
   bool help = false;
   bool version = false;
@@ -42,6 +51,10 @@ struct Invocation {
   // checked against the command.
   std::vector<std::string> optionsGiven;
 };
+
+// A value of the command line as the errors show it: in single quotes, so
+// that blanks and an empty value show ("not ' 5'").
+std::string inQuotes(const std::string& value);
 
 // Throws UsageError for an option it does not know or one without its value.
 Invocation parseInvocation(std::span<const std::string> args);

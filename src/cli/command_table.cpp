@@ -20,7 +20,7 @@ std::vector<CommandOption> makeOptions() {
        .target = &I::folder},
       {.name = "--lang",
        .valueName = "LANG",
-       .help = "the table whose names, identifiers and markers count (the first, by default)",
+       .help = "the table whose identifiers, markers and slot file names count",
        .global = true,
        .target = &I::language},
       {.name = "--json",

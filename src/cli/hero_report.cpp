@@ -56,7 +56,7 @@ HeroReport SaveSearches::reportOf(int hero) {
 HeroReport SaveSearches::foundHero(int hero) {
   HeroReport report = this->hero(hero);
   if (!report.session) {
-    throw UsageError(heroSubject(report) + " is not found in " + path_);
+    throw RefusedInput(heroSubject(report) + " is not found in " + path_);
   }
   return report;
 }

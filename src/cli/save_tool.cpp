@@ -27,7 +27,8 @@ void checkLanguage(const Invocation& invocation) {
   const bool given = std::find(invocation.optionsGiven.begin(), invocation.optionsGiven.end(),
                                "--lang") != invocation.optionsGiven.end();
   if (given && languageOfCode(invocation.language) == nullptr) {
-    throw UsageError("--lang takes " + languageCodes(" or ") + ", not " + invocation.language);
+    throw UsageError("--lang takes " + languageCodes(" or ") + ", not " +
+                     inQuotes(invocation.language));
   }
 }
 
@@ -143,7 +144,10 @@ int runSaveTool(std::span<const std::string> args, const SaveToolEnvironment& en
     invocation = parseInvocation(args);
     status = run(invocation, environment, out);
   } catch (const UsageError& error) {
-    err << kProgram << ": " << errorReport(error) << "\n(" << kProgram << " --help tells more)\n";
+    err << kProgram << ": " << errorReport(error) << '\n';
+    if (dynamic_cast<const RefusedInput*>(&error) == nullptr) {
+      err << "(" << kProgram << " --help tells more)\n";
+    }
     status = 2;
   } catch (const std::exception& error) {
     // A FileError, or whatever else stopped the command before its end.

@@ -51,9 +51,17 @@ std::string formLine(const Command& command, const CommandForm& form) {
   return besideOrBelow(left, form.summary, kCommandSummaryIndent);
 }
 
+// An option's line of the help: for --lang with the language taken without
+// it, the first of the file.
+std::string optionHelp(const CommandOption& option) {
+  std::string help(option.help);
+  if (option.name == "--lang") help += " (default: " + std::string(languages().front().code) + ")";
+  return help;
+}
+
 // "  --dir DIR       the folder ...", wrapped under the text.
 std::string optionLine(const CommandOption& option) {
-  return besideOrBelow("  " + optionWithValue(option), option.help, kOptionHelpIndent);
+  return besideOrBelow("  " + optionWithValue(option), optionHelp(option), kOptionHelpIndent);
 }
 
 std::string globalUsage() {

@@ -19,7 +19,7 @@ std::int64_t numberArgument(const std::string& text, const std::string& what, st
   const auto value = parseArgumentNumber(text);
   if (!value || *value < min || *value > max) {
     throw UsageError(what + " takes " + std::to_string(min) + " to " + std::to_string(max) +
-                     ", not " + text);
+                     ", not " + inQuotes(text));
   }
   return *value;
 }
@@ -56,7 +56,8 @@ int ToolRun::slotOf(const std::string& argument) {
   const auto& names = table().slotFiles;
   const auto found = std::find(names.begin(), names.end(), name);
   if (found == names.end()) {
-    throw UsageError("no slot is " + argument + ": give 1 to 8 or a file the table names");
+    throw UsageError("no slot is " + inQuotes(argument) +
+                     ": give 1 to 8 or a file the table names");
   }
   return static_cast<int>(found - names.begin()) + 1;
 }
@@ -64,7 +65,7 @@ int ToolRun::slotOf(const std::string& argument) {
 std::string ToolRun::slotPath(int slot) {
   const std::string& name = table().slotFiles[static_cast<std::size_t>(slot - 1)];
   if (!isPlainFileName(name)) {
-    throw UsageError("slot " + std::to_string(slot) + " has no file name in the table");
+    throw RefusedInput("slot " + std::to_string(slot) + " has no file name in the table");
   }
   return joinPath(folder_, name);
 }
@@ -86,7 +87,7 @@ int ToolRun::heroOf(const std::string& argument) {
       }
     }
   }
-  throw UsageError("no hero is " + argument + ": give 1 to 13 or a hero's name");
+  throw UsageError("no hero is " + inQuotes(argument) + ": give 1 to 13 or a hero's name");
 }
 
 std::unique_ptr<HeldSave> ToolRun::take(int slot, bool toWrite) {

@@ -112,7 +112,7 @@ TEST_F(ApplyCommandTest, ARefusedDocumentWritesNothing) {
     std::string document;
     std::string message;
   } cases[] = {
-      {"{\"heroes\": [", "edited.json is no JSON document"},
+      {"{\"heroes\": [", "edited.json (line 1, column 13) is no JSON document"},
       {"[1, 2]", "the document is no JSON object"},
       {edited([](Json&) {}) + '\0' + R"({"hero": 2, "values": {"life": 9}})",
        "edited.json is no JSON document: a NUL byte at offset"},

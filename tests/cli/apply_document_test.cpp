@@ -66,9 +66,19 @@ TEST(ApplyDocumentTest, WhatNoExportHoldsIsRefusedWithItsReason) {
     std::string document;
     std::string message;
   } cases[] = {
-      {"", "doc.json is no JSON document"},
-      {R"({"heroes": [)", "doc.json is no JSON document"},
-      {R"({"hero": 1} {"hero": 2})", "doc.json is no JSON document"},
+      // Where the parser stopped, and why.
+      {"",
+       "doc.json (line 1, column 1) is no JSON document: syntax error while parsing value - "
+       "unexpected end of input; expected '[', '{', or a literal"},
+      {R"({"heroes": [)",
+       "doc.json (line 1, column 13) is no JSON document: syntax error while parsing value - "
+       "unexpected end of input; expected '[', '{', or a literal"},
+      {R"({"hero": 1} {"hero": 2})",
+       "doc.json (line 1, column 13) is no JSON document: syntax error while parsing value - "
+       "unexpected '{'; expected end of input"},
+      {"{\n  \"hero\": 1,\n  \"name\": \"Ро\",\n  \"values\": {\"life\": 7,}\n}",
+       "doc.json (line 4, column 24) is no JSON document: syntax error while parsing object key - "
+       "unexpected '}'; expected string literal"},
       // A document is its whole input, a NUL and what follows it too.
       {std::string(R"({"hero":1,"values":{"life":7}})") + '\0' + R"({"hero":2})",
        "doc.json is no JSON document: a NUL byte at offset 30"},

@@ -205,15 +205,16 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
   } cases[] = {
       {{"set", "1", "2", "life=99", "--dry-run"}, 0, ""},
       {{"money", "1", "--set", "1", "--dry-run"}, 0, ""},
-      {{"set", "1", "2", "life=256"}, 2, "life takes 0 to 255, not 256"},
-      {{"set", "1", "2", "life=-1"}, 2, "life takes 0 to 255, not -1"},
-      {{"set", "1", "2", "life=99", "wisdom=300"}, 2, "wisdom takes 0 to 255, not 300"},
+      {{"set", "1", "2", "life=256"}, 2, "life takes 0 to 255, not '256'"},
+      {{"set", "1", "2", "life=-1"}, 2, "life takes 0 to 255, not '-1'"},
+      {{"set", "1", "2", "life= 5"}, 2, "life takes 0 to 255, not ' 5'"},
+      {{"set", "1", "2", "life=99", "wisdom=300"}, 2, "wisdom takes 0 to 255, not '300'"},
       {{"set", "1", "2", "experience=2147483648"}, 2, "experience takes -2147483648 to 2147483647"},
-      {{"set", "1", "2", "luck=3"}, 2, "unknown field luck"},
-      {{"set", "1", "2", "life"}, 2, "life is no FIELD=VALUE"},
+      {{"set", "1", "2", "luck=3"}, 2, "unknown field 'luck'"},
+      {{"set", "1", "2", "life"}, 2, "'life' is no FIELD=VALUE"},
       {{"set", "1", "13", "life=1"}, 2, "hero 13 Jory is not found in save0.sav"},
-      {{"set", "1", "Nobody", "life=1"}, 2, "no hero is Nobody"},
-      {{"set", "9", "1", "life=1"}, 2, "no slot is 9"},
+      {{"set", "1", "Nobody", "life=1"}, 2, "no hero is 'Nobody'"},
+      {{"set", "9", "1", "life=1"}, 2, "no slot is '9'"},
       {{"set", "6", "1", "life=1"}, 1, "cannot open save5.sav: No such file or directory"},
       {{"money", "4", "--set", "5"}, 2, "save3.sav has no money marker"},
       {{"money", "4", "--find", "987654321", "--set", "5"},
@@ -235,8 +236,8 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
       {{"money", "1", "--backup"}, 2, "money takes --dry-run and --backup only with --set"},
       {{"money", "1", "--grant-talent"}, 2, "money does not take --grant-talent"},
       {{"slots", "--json=yes"}, 2, "--json takes no value"},
-      {{"--lang", "de", "slots"}, 2, "--lang takes en or ru, not de"},
-      {{"--lang=", "slots"}, 2, "--lang takes en or ru, not \n"},
+      {{"--lang", "de", "slots"}, 2, "--lang takes en or ru, not 'de'"},
+      {{"--lang=", "slots"}, 2, "--lang takes en or ru, not ''\n"},
       {{"bogus", "--help"}, 2, "unknown command bogus"},
   };
   // What a killed run would have left: only a run that writes removes it.
@@ -389,6 +390,32 @@ TEST_F(SaveToolTest, SlotsTellEveryFileAndItsTitle) {
   EXPECT_EQ(saveTool({"--json", "--lang", "ru", "show", "1", "ИЗОЛЬДА"}).json()["hero"], 2);
 }
 
+// The pointer to the help follows a command line the program does not take,
+// not what the save or a document does not hold.
+TEST_F(SaveToolTest, TheHelpIsNamedWhereItTellsMore) {
+  const std::string refused = R"({"hero": 0})";
+  test::writeFile("refused.json", Bytes(refused.begin(), refused.end()));
+  const struct {
+    std::vector<std::string> args;
+    bool pointsToTheHelp;
+  } cases[] = {
+      {{"set", "1", "2", "life=256"}, true},
+      {{"frobnicate"}, true},
+      {{"show", "9", "1"}, true},
+      {{"show", "1", "13"}, false},
+      {{"money", "4", "--set", "5"}, false},
+      {{"money", "4", "--find", "987654321"}, false},
+      {{"apply", "1", "refused.json"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ToolRun run = saveTool(c.args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err.ends_with("(dunmarrow-save --help tells more)\n"), c.pointsToTheHelp)
+        << run.err;
+  }
+}
+
 // A slot whose file is there and cannot be read is marked with its reason;
 // every other slot is listed all the same, and the run ends with the error.
 TEST_F(SaveToolTest, SlotsListEverySlotWhenOneCannotBeRead) {
@@ -490,7 +517,7 @@ TEST_F(SaveToolTest, TheFolderOfTheSavesIsOneThatIsThere) {
       {{"--dir", "plain", "heroes", "1"}, 1, "dunmarrow-save: plain is not a folder\n"},
       {{"show", "nowhere/save0.sav", "1"}, 1, "dunmarrow-save: nowhere: No such file or"},
       {{"--dir", ".", "show", "elsewhere/saves/save0.sav", "1"}, 2, "both name the folder"},
-      {{"show", "elsewhere/saves/notes.txt", "1"}, 2, "no slot is elsewhere/saves/notes.txt"},
+      {{"show", "elsewhere/saves/notes.txt", "1"}, 2, "no slot is 'elsewhere/saves/notes.txt'"},
   };
   for (const auto& c : cases) {
     const ToolRun run = saveTool(c.args);

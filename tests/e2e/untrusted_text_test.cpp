@@ -60,7 +60,7 @@ TEST_F(UntrustedTextTest, TextOutputShowsEveryControlAsAnEscape) {
       {"show 1 1", "hero 1 \\u001b]2;PWN\\u0007\\u000a9", 0},
       {"set 1 1 life=9 --dry-run", "hero 1 \\u001b]2;PWN\\u0007\\u000a9", 0},
       // A message that quotes an argument.
-      {"show " + shellQuote("\x1b[2J\nforged") + " 1", "no slot is \\u001b[2J\\u000aforged", 2},
+      {"show " + shellQuote("\x1b[2J\nforged") + " 1", "no slot is '\\u001b[2J\\u000aforged'", 2},
   };
   for (const auto& c : cases) {
     const std::string out = tool(c.arguments);

@@ -32,15 +32,15 @@ std::vector<HeroReport> heroesToWrite(const ApplyDocument& document, SaveSearche
     if (hero.values.empty()) continue;
     HeroReport& report = found[static_cast<std::size_t>(hero.hero - 1)];
     if (!report.session) {
-      throw UsageError(heroSubject(report) + " is not found in " + searches.path());
+      throw RefusedInput(heroSubject(report) + " is not found in " + searches.path());
     }
     // An export of another run (show chooses its hero first) or of another
     // save may name a key elsewhere: its values belong to that one.
     if (hero.position && *hero.position != report.position.position()) {
-      throw UsageError(heroSubject(report) + ": the document has its key at " +
-                       std::to_string(*hero.position) + ", " + searches.path() + " at " +
-                       std::to_string(report.position.position()) +
-                       " (export it with heroes --json, or leave position out)");
+      throw RefusedInput(heroSubject(report) + ": the document has its key at " +
+                         std::to_string(*hero.position) + ", " + searches.path() + " at " +
+                         std::to_string(report.position.position()) +
+                         " (export it with heroes --json, or leave position out)");
     }
     bool differs = false;
     for (const auto& [field, value] : hero.values) {
@@ -65,7 +65,7 @@ std::optional<BalanceWrite> balanceToWrite(ToolRun& run, const ApplyDocument& do
   MoneyState money;
   SearchState search;
   if (!findMoneyMarkerAsAFreshRun(run.files(), searches.path(), run.table(), search, money)) {
-    throw UsageError(searches.path() + " has no money marker: set its balance with money --find");
+    throw RefusedInput(searches.path() + " has no money marker: set its balance with money --find");
   }
   return BalanceWrite{money.field.position(), *document.balance};
 }

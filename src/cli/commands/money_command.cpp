@@ -28,14 +28,14 @@ std::string locateMoney(ToolRun& run, const HeldSave& save,
     return "marker";
   }
   if (!typedBalance) {
-    throw UsageError(save.path() +
-                     " has no money marker: give the balance the party has with --find");
+    throw RefusedInput(save.path() +
+                       " has no money marker: give the balance the party has with --find");
   }
   money.typedBalance = *typedBalance;
   NoProgress quiet;
   if (findBalance(run.files(), save.path(), search, money, quiet) != BalanceSearch::kFound) {
-    throw UsageError("no money field of " + std::to_string(money.typedBalance) + " is found in " +
-                     save.path());
+    throw RefusedInput("no money field of " + std::to_string(money.typedBalance) + " is found in " +
+                       save.path());
   }
   return "value";
 }

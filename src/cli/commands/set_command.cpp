@@ -15,9 +15,9 @@ std::vector<FieldValue> assignments(const ToolRun& run) {
   for (std::size_t k = 2; k < operands.size(); ++k) {
     const std::string& text = operands[k];
     const std::size_t equals = text.find('=');
-    if (equals == std::string::npos) throw UsageError(text + " is no FIELD=VALUE");
+    if (equals == std::string::npos) throw UsageError(inQuotes(text) + " is no FIELD=VALUE");
     const HeroField* field = findHeroField(text.substr(0, equals));
-    if (field == nullptr) throw UsageError("unknown field " + text.substr(0, equals));
+    if (field == nullptr) throw UsageError("unknown field " + inQuotes(text.substr(0, equals)));
     addFieldValue(
         out, *field,
         numberArgument(text.substr(equals + 1), std::string(field->name), field->min, field->max));

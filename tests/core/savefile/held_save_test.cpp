@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <tuple>
@@ -353,7 +354,8 @@ TEST_F(HeldSaveTest, ABackupThatCannotBeWrittenStopsTheWrite) {
     EXPECT_TRUE(message.starts_with("cannot back up save0.sav to save0.sav.bak: ")) << message;
     EXPECT_TRUE(message.ends_with("; nothing was written")) << message;
     if (fault.errnoValue == ENOMEM) {
-      EXPECT_NE(message.find(": Cannot allocate memory;"), std::string::npos) << message;
+      EXPECT_NE(message.find(": " + std::string(std::strerror(ENOMEM)) + ";"), std::string::npos)
+          << message;
     }
     EXPECT_EQ(test::readFile(kSave), Bytes(64, 0x11));
     if (fault.op != test::FileOp::kSyncFolder) {
