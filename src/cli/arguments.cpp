@@ -28,6 +28,14 @@ void take(const CommandOption& option, std::span<const std::string> args, std::s
   if (option.valueName.empty() && given.size() != args[k].size()) {
     throw UsageError(std::string(option.name) + " takes no value");
   }
+  if (option.valueOptional) {
+    // Only "--wait=5" gives the value: "--wait 5" leaves 5 an operand.
+    const std::string value =
+        given.size() == args[k].size() ? std::string() : args[k].substr(given.size() + 1);
+    out.*std::get<std::optional<std::string> Invocation::*>(option.target) = value;
+    out.optionsGiven.emplace_back(option.name);
+    return;
+  }
   std::visit(
       [&](auto member) {
         using T = std::remove_reference_t<decltype(out.*member)>;

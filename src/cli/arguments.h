@@ -43,8 +43,12 @@ struct Invocation {
   std::vector<std::string> operands;
   // Options of the commands that write.
   bool dryRun = false;
+  bool noBackup = false;
+  // --backup, the default now: taken still, for the scripts that give it.
   bool backup = false;
   bool grantTalent = false;
+  // --wait[=SECONDS]: "" when given without its number.
+  std::optional<std::string> wait;
   std::optional<std::string> newBalance;   // money --set
   std::optional<std::string> findBalance;  // money --find
   // The options given, as the command line spelled them ("--set"), to be

@@ -30,9 +30,17 @@ std::vector<CommandOption> makeOptions() {
       {.name = "--dry-run",
        .help = "show what the command would change, write nothing",
        .target = &I::dryRun},
-      {.name = "--backup",
-       .help = "copy the save to SAVE.bak before writing it",
-       .target = &I::backup},
+      {.name = "--no-backup",
+       .help = "write without copying the save to SAVE.bak first",
+       .target = &I::noBackup},
+      // The default since backups are made without it.
+      {.name = "--backup", .hidden = true, .target = &I::backup},
+      {.name = "--wait",
+       .valueName = "SECONDS",
+       .valueOptional = true,
+       .help = "wait for another run that holds the save to end (10 seconds, or SECONDS), "
+               "instead of giving up at once",
+       .target = &I::wait},
       {.name = "--grant-talent",
        .help = "what the editor's key 9 does, with set",
        .target = &I::grantTalent},
@@ -68,6 +76,7 @@ std::vector<Command> makeCommands() {
        .forms = {{"SLOT", "every hero of the table, found or not, with its values"}},
        .fewestOperands = 1,
        .mostOperands = 1,
+       .options = {"--wait"},
        .run = heroesCommand,
        .help = R"(Every hero of the table, searched for in menu order as a fresh run of the
 editor would, one after the other: whether it is found, where its key and its
@@ -78,6 +87,7 @@ points the editor shows when it opens the hero.
        .forms = {{"SLOT HERO", "one hero's values, level, next level and points"}},
        .fewestOperands = 2,
        .mostOperands = 2,
+       .options = {"--wait"},
        .run = showCommand,
        .help = R"(One hero's values as read, searched for as a fresh run of the editor that
 chooses that hero first; the level, next level and points are those the
@@ -87,7 +97,7 @@ editor shows when it opens the hero.
        .forms = {{"SLOT HERO FIELD=VALUE...", "edit one hero and write it"}},
        .fewestOperands = 2,
        .mostOperands = 1000,
-       .options = {"--dry-run", "--backup", "--grant-talent"},
+       .options = {"--dry-run", "--no-backup", "--backup", "--grant-talent", "--wait"},
        .writes = true,
        .run = setCommand,
        .check = checkSet,
@@ -105,7 +115,7 @@ one opening of the save, flushed before it is closed; the changes are listed.
                  {"SLOT --find V [--set N]", "without a marker: find the field by its balance V"}},
        .fewestOperands = 1,
        .mostOperands = 1,
-       .options = {"--set", "--find", "--dry-run", "--backup"},
+       .options = {"--set", "--find", "--dry-run", "--no-backup", "--backup", "--wait"},
        .writes = true,
        .run = moneyCommand,
        .check = checkMoney,
@@ -118,7 +128,7 @@ does. --set N writes N there.
        .forms = {{"SLOT FILE|-", "write the values of an edited export of heroes"}},
        .fewestOperands = 2,
        .mostOperands = 2,
-       .options = {"--dry-run", "--backup"},
+       .options = {"--dry-run", "--no-backup", "--backup", "--wait"},
        .writes = true,
        .run = applyCommand,
        .help = R"(Takes the document that heroes --json or show --json prints, from FILE or

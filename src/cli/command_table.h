@@ -20,7 +20,9 @@ struct CommandOption {
   std::string_view name{};       // "--dir"
   std::string_view shortName{};  // "-h"; empty for none
   std::string_view valueName{};  // "DIR"; empty for a flag
-  std::string_view help{};       // one line of the help
+  // The value may be left out; given, it follows an "=" ("--wait=5").
+  bool valueOptional = false;
+  std::string_view help{};  // one line of the help
   // Taken before or after any command; otherwise only by the commands that
   // list it.
   bool global = false;

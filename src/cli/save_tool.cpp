@@ -43,7 +43,8 @@ bool printList(const Invocation& invocation, std::ostream& out) {
     for (const CommandOption& option : commandOptions()) {
       if (!option.hidden && (command == nullptr || takesOption(*command, option))) {
         out << option.name;
-        if (!option.valueName.empty()) out << ' ' << option.valueName;
+        // A value that may be left out follows an "=", never as a word of its own.
+        if (!option.valueName.empty() && !option.valueOptional) out << ' ' << option.valueName;
         out << '\n';
       }
     }

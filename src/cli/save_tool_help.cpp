@@ -33,6 +33,7 @@ end. diff: 0 equal, 1 different, 2 trouble.
 std::string optionWithValue(const CommandOption& option) {
   std::string text(option.name);
   if (option.name == "--lang") return text + " " + languageCodes("|");  // the codes, not LANG
+  if (option.valueOptional) return text + "[=" + std::string(option.valueName) + "]";
   if (!option.valueName.empty()) text += " " + std::string(option.valueName);
   return text;
 }

@@ -90,10 +90,42 @@ int ToolRun::heroOf(const std::string& argument) {
   throw UsageError("no hero is " + inQuotes(argument) + ": give 1 to 13 or a hero's name");
 }
 
+namespace {
+
+// "1 second", "10 seconds".
+std::string inSeconds(std::chrono::milliseconds wait) {
+  const auto count = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+  return std::to_string(count) + (count == 1 ? " second" : " seconds");
+}
+
+}  // namespace
+
+std::chrono::milliseconds ToolRun::lockWait() const {
+  const auto& wait = invocation_.wait;
+  if (!wait) return {};
+  constexpr std::int64_t kBareWait = 10;
+  constexpr std::int64_t kLongestWait = 24 * 60 * 60;
+  return std::chrono::seconds(wait->empty() ? kBareWait
+                                            : numberArgument(*wait, "--wait", 0, kLongestWait));
+}
+
 std::unique_ptr<HeldSave> ToolRun::take(int slot, bool toWrite) {
   const bool writes = toWrite && !invocation_.dryRun;
-  return std::make_unique<HeldSave>(environment_.files, slotPath(slot),
-                                    writes ? LockKind::kExclusive : LockKind::kShared);
+  const std::chrono::milliseconds wait = lockWait();
+  const std::string path = slotPath(slot);
+  std::unique_ptr<HeldSave> save;
+  try {
+    save = std::make_unique<HeldSave>(environment_.files, path,
+                                      writes ? LockKind::kExclusive : LockKind::kShared, wait);
+  } catch (const HeldElsewhere& held) {
+    const std::string how =
+        invocation_.wait ? "; waited " + inSeconds(wait) + " for it" : " (--wait waits for it)";
+    throw FileError::withMessage(path, "lock", held.heading() + how);
+  }
+  // As the editor does: the save as it was, kept beside it, before the
+  // first write.
+  if (writes && !invocation_.noBackup) save->keepBackup();
+  return save;
 }
 
 ChangeList ToolRun::commit(HeldSave& save, ChangeList changes) {

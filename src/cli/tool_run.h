@@ -3,6 +3,7 @@
 // its operands name, the save held as the editor holds it).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -50,8 +51,9 @@ class ToolRun {
   // A hero number 1 to 13, or a hero's name in any case, in any language.
   int heroOf(const std::string& argument);
   // The slot's save, held as the editor holds it: for writing (the exclusive
-  // lock, which also clears what killed runs left) or for reading only (a
-  // dry run only reads too).
+  // lock, which also clears what killed runs left; the backup kept unless
+  // --no-backup says otherwise) or for reading only (a dry run only reads
+  // too). With --wait, a save another run holds is waited for.
   std::unique_ptr<HeldSave> take(int slot, bool toWrite);
 
   // Writes the changes to the save, unless the run is a dry run, and
@@ -60,6 +62,8 @@ class ToolRun {
   // written, so that a signal never ends it between a write and the report
   // of it.
   ChangeList commit(HeldSave& save, ChangeList changes);
+  // How long --wait waits for a save another run holds: none without it.
+  std::chrono::milliseconds lockWait() const;
   // Whether a commit has written bytes of the save.
   bool wrote() const { return wrote_; }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "cli/command_table.h"
 #include "cli/save_tool_runs.h"
@@ -232,9 +234,14 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
        "show does not take --dry-run (an option of set, money and apply)"},
       {{"set", "1", "2", "life=1", "experience=5", "1=2"}, 2, "life is given twice"},
       {{"set", "1", "2"}, 2, "set takes a FIELD=VALUE, or --grant-talent, after SLOT and HERO"},
-      {{"money", "1", "--dry-run"}, 2, "money takes --dry-run and --backup only with --set"},
-      {{"money", "1", "--backup"}, 2, "money takes --dry-run and --backup only with --set"},
+      {{"money", "1", "--dry-run"}, 2, "money takes --dry-run and --no-backup only with --set"},
+      {{"money", "1", "--no-backup"}, 2, "money takes --dry-run and --no-backup only with --set"},
+      {{"money", "1", "--backup"}, 2, "money takes --dry-run and --no-backup only with --set"},
       {{"money", "1", "--grant-talent"}, 2, "money does not take --grant-talent"},
+      {{"show", "1", "2", "--wait=soon"}, 2, "--wait takes 0 to 86400, not 'soon'"},
+      // Its number follows an "=", else it is an operand.
+      {{"show", "1", "2", "--wait", "5"}, 2, "show takes 2 operands, not 3"},
+      {{"slots", "--wait"}, 2, "slots does not take --wait"},
       {{"slots", "--json=yes"}, 2, "--json takes no value"},
       {{"--lang", "de", "slots"}, 2, "--lang takes en or ru, not 'de'"},
       {{"--lang=", "slots"}, 2, "--lang takes en or ru, not ''\n"},
@@ -255,13 +262,38 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
   }
 }
 
+// Every command that writes backs up first, as the editor does, unless told
+// not to; --backup, the default, is taken still.
 TEST_F(SaveToolTest, ABackupIsTheSaveAsItWasBeforeTheWrite) {
+  const std::string document = R"({"hero": 1, "values": {"life": 6}})";
+  test::writeFile("edit.json", Bytes(document.begin(), document.end()));
   const Bytes original = test::readFile("save0.sav");
-  const ToolRun run = saveTool({"--json", "set", "1", "1", "life=5", "--backup"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.json()["backup"], "save0.sav.bak");
-  EXPECT_EQ(test::readFile("save0.sav.bak"), original);
-  EXPECT_NE(test::readFile("save0.sav"), original);
+  const struct {
+    std::vector<std::string> args;
+    bool backedUp;
+  } cases[] = {
+      {{"set", "1", "1", "life=5"}, true},
+      {{"set", "1", "1", "life=5", "--backup"}, true},
+      {{"money", "1", "--set", "5"}, true},
+      {{"apply", "1", "edit.json"}, true},
+      {{"set", "1", "1", "life=5", "--no-backup"}, false},
+      {{"money", "1", "--set", "5", "--no-backup"}, false},
+      {{"apply", "1", "edit.json", "--no-backup"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    test::writeFile("save0.sav", original);
+    fs::remove("save0.sav.bak");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--json");
+    const ToolRun run = saveTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(test::readFile("save0.sav"), original);
+    EXPECT_EQ(fs::exists("save0.sav.bak"), c.backedUp);
+    if (!c.backedUp) continue;
+    EXPECT_EQ(run.json()["backup"], "save0.sav.bak");
+    EXPECT_EQ(test::readFile("save0.sav.bak"), original);
+  }
 }
 
 TEST_F(SaveToolTest, DiffListsExactlyTheChangesOfASet) {
@@ -375,6 +407,35 @@ TEST_F(SaveToolTest, AReadingRunKeepsEveryWriterOut) {
         std::vector<std::string>{"set", "1", "1", "life=5", "--dry-run"}}) {
     EXPECT_EQ(saveTool(args).status, 0) << args[0];
   }
+}
+
+// A save another run holds is refused at once, or with --wait waited for
+// until that run lets it go.
+TEST_F(SaveToolTest, AHeldSaveIsWaitedForWithWait) {
+  const Bytes original = test::readFile("save0.sav");
+  {
+    const HeldSave writer(systemFileSystem(), "save0.sav");
+    const ToolRun refused = saveTool({"show", "1", "1"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "dunmarrow-save: save0.sav is open in another editor (--wait waits for it)\n");
+    const ToolRun waited = saveTool({"set", "1", "1", "life=5", "--wait=1"});
+    EXPECT_EQ(waited.status, 1);
+    EXPECT_EQ(waited.err,
+              "dunmarrow-save: save0.sav is open in another editor; waited 1 second for it\n");
+    EXPECT_EQ(test::readFile("save0.sav"), original);
+  }
+  auto writer = std::make_unique<HeldSave>(systemFileSystem(), "save0.sav");
+  const auto start = std::chrono::steady_clock::now();
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writer.reset();
+  });
+  const ToolRun run = saveTool({"set", "1", "1", "life=5", "--wait"});
+  letGo.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_NE(test::readFile("save0.sav"), original);
 }
 
 TEST_F(SaveToolTest, SlotsTellEveryFileAndItsTitle) {
@@ -584,11 +645,11 @@ TEST_F(SaveToolTest, ChangesCarryTheValuesTheEditorShows) {
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_TRUE(text.out.starts_with("save0.sav: hero 1 Rowan: 2 bytes changed\n")) << text.out;
   EXPECT_NE(text.out.find(" life          56 -> 80 (38 -> 50)\n"), std::string::npos) << text.out;
-  // diff names the same places with the same values.
-  const ToolRun diff = saveTool({"--json", "diff", "save0.sav.bak", "save0.sav"});
-  EXPECT_EQ(diff.status, 2);  // no backup was asked for
+  // diff names the same places with the same values; the backup is the save
+  // as it was before.
   fs::copy_file(test::buildDir() / "demo" / "save0.sav", "before.sav");
-  const Json differences = saveTool({"--json", "diff", "before.sav", "save0.sav"}).json();
+  EXPECT_EQ(test::readFile("save0.sav.bak"), test::readFile("before.sav"));
+  const Json differences = saveTool({"--json", "diff", "save0.sav.bak", "save0.sav"}).json();
   ASSERT_EQ(differences["changes"].size(), 2u);
   EXPECT_EQ(differences["changes"][0]["field"], "life");
   EXPECT_EQ(differences["changes"][0]["old_value"], 56);

@@ -154,9 +154,9 @@ TEST_F(ResourceLimitTest, AFileSizeLimitStopsAWriteBeforeItsFirstByte) {
       {{"set", "1", "1", "life=98", "--backup"}, 10240, backup},
       {{"money", "1", "--set", "7", "--backup"}, 10240, backup},
       {{"apply", "1", "edit.json", "--backup"}, 10240, backup},
-      {{"set", "1", "1", "life=98"}, 10240, write},
+      {{"set", "1", "1", "life=98", "--no-backup"}, 10240, write},
       // Between the life (+61) and the current life (+109) of the hero.
-      {{"set", "1", "1", "life=98"}, base + 80, write},
+      {{"set", "1", "1", "life=98", "--no-backup"}, base + 80, write},
   };
   const Bytes original = test::readFile("save0.sav");
   const int output = ::open("/dev/null", O_WRONLY);

@@ -168,7 +168,6 @@ int applyCommand(ToolRun& run) {
   const ApplyDocument document =
       readApplyDocument(readInput(run.files(), run.operand(1), kMostDocumentBytes), run.operand(1));
   const auto save = run.take(slot, true);
-  if (run.invocation().backup) save->keepBackup();
   SaveSearches searches(run.files(), save->path(), run.table());
   const std::vector<HeroReport> heroes = heroesToWrite(document, searches);
   const std::optional<BalanceWrite> balance = balanceToWrite(run, document, searches);

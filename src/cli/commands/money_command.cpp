@@ -55,8 +55,8 @@ void printBalance(ToolRun& run, int slot, const HeldSave& save, const MoneyState
 }  // namespace
 
 void checkMoney(const Invocation& invocation) {
-  if (!invocation.newBalance && (invocation.dryRun || invocation.backup)) {
-    throw UsageError("money takes --dry-run and --backup only with --set");
+  if (!invocation.newBalance && (invocation.dryRun || invocation.noBackup || invocation.backup)) {
+    throw UsageError("money takes --dry-run and --no-backup only with --set");
   }
 }
 
@@ -66,7 +66,6 @@ int moneyCommand(ToolRun& run) {
   const auto newBalance = balanceArgument(run.invocation().newBalance, "--set");
   const auto typedBalance = balanceArgument(run.invocation().findBalance, "--find");
   const auto save = run.take(slot, newBalance.has_value());
-  if (run.invocation().backup) save->keepBackup();
   MoneyState money;
   const std::string foundBy = locateMoney(run, *save, typedBalance, money);
   Json about = {{"found_by", foundBy},

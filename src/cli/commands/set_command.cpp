@@ -38,7 +38,6 @@ int setCommand(ToolRun& run) {
   const int hero = run.heroOf(run.operand(1));
   const std::vector<FieldValue> edits = assignments(run);
   const auto save = run.take(slot, true);
-  if (run.invocation().backup) save->keepBackup();
   SaveSearches searches(run.files(), save->path(), run.table());
   HeroReport report = searches.foundHero(hero);
   // The editor's keys, one after the other, on the hero as it opens.

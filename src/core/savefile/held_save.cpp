@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <new>
 #include <numeric>
+#include <thread>
 
 #include "core/files/file_error.h"
 #include "core/files/file_paths.h"
@@ -105,10 +106,21 @@ std::size_t changedByteCount(const ChangeList& changes) {
   return count;
 }
 
-HeldSave::HeldSave(FileSystem& files, std::string path, LockKind lock)
+HeldElsewhere::HeldElsewhere(const std::string& save)
+    : FileError(Worded{}, save + " is open in another editor", save, "lock",
+                "open in another editor") {}
+
+HeldSave::HeldSave(FileSystem& files, std::string path, LockKind lock,
+                   std::chrono::milliseconds wait)
     : files_(files), path_(std::move(path)), held_(files.open(path_, Access::kReadOnly)) {
-  if (!held_->tryLock(lock)) {
-    throw FileError::withMessage(path_, "lock", path_ + " is open in another editor");
+  // Looked at again now and then: a lock that waited in the system would
+  // not give up at the end of the wait, nor tell when it began waiting.
+  constexpr std::chrono::milliseconds kLookAgain{25};
+  const auto giveUp = std::chrono::steady_clock::now() + wait;
+  while (!held_->tryLock(lock)) {
+    const auto left = giveUp - std::chrono::steady_clock::now();
+    if (left <= std::chrono::milliseconds::zero()) throw HeldElsewhere(path_);
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kLookAgain));
   }
   known_ = held_->identity();
 }

@@ -2,6 +2,7 @@
 // is chosen, and written only while it is the file that was read.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,13 @@ class BackupError : public FileError {
   BackupError(const std::string& save, const std::string& backup, const FileError& cause);
 };
 
+// Another run holds a lock that keeps this one out ("save0.sav is open in
+// another editor"); the programs may offer to wait for it.
+class HeldElsewhere : public FileError {
+ public:
+  explicit HeldElsewhere(const std::string& save);
+};
+
 // The bytes that differ, over all the places.
 std::size_t changedByteCount(const ChangeList& changes);
 // "1 byte", "6 bytes"
@@ -41,10 +49,12 @@ std::string byteCount(std::size_t bytes);
 class HeldSave {
  public:
   // Takes the lock: exclusive for a run that may write, shared for one that
-  // only reads. Throws FileError ("save0.sav is open in another editor")
-  // when another run holds a lock that excludes it. Its first write removes
-  // the temporary files of the backup that killed runs left.
-  HeldSave(FileSystem& files, std::string path, LockKind lock = LockKind::kExclusive);
+  // only reads. Throws HeldElsewhere when another run holds a lock that
+  // excludes it, after trying again for wait if it is longer than none. Its
+  // first write removes the temporary files of the backup that killed runs
+  // left.
+  HeldSave(FileSystem& files, std::string path, LockKind lock = LockKind::kExclusive,
+           std::chrono::milliseconds wait = {});
 
   // Before the first write, copy the save to its backup (save2.sav.bak):
   // through a new file beside it that is given the save's owner and
