@@ -104,10 +104,11 @@ editor shows when it opens the hero.
        .help = R"(Edits one hero as the editor does when it is opened in a fresh run and
 written with Enter: a main attribute takes its current value along, and the
 level and points follow the experience by the level rule; with --grant-talent
-the FIELD=VALUE may be left out. The one-byte
-fields take 0 to 255, experience any 32-bit value; anything else is refused
-and nothing is written. Only the places whose bytes change are written, in
-one opening of the save, flushed before it is closed; the changes are listed.
+the FIELD=VALUE may be left out. The one-byte fields take 0 to 255,
+experience any 32-bit value; anything else is refused and nothing is
+written. Only the places whose bytes change are written, in one opening of
+the save, flushed before it is closed, once the save is copied to SAVE.bak;
+the changes are listed.
 )"},
       {.name = "money",
        .forms = {{"SLOT", "the balance the money marker leads to"},
@@ -122,7 +123,7 @@ one opening of the save, flushed before it is closed; the changes are listed.
        .help = R"(The party's money: the field the money marker leads to, its position (as the
 editor's account page shows it) and the balance. Without a marker, --find V
 searches for the field by the balance V the party has now, as the editor
-does. --set N writes N there.
+does. --set N writes N there, once the save is copied to SAVE.bak.
 )"},
       {.name = "apply",
        .forms = {{"SLOT FILE|-", "write the values of an edited export of heroes"}},
@@ -139,7 +140,22 @@ backup. What the export only tells (what the level rule derives, a hero's
 name and block) is passed over; a hero whose key the document puts
 elsewhere than this save holds it is refused; a hero whose values equal the
 save's is not written at all. A top-level balance writes the money field as
-money --set does. Everything is checked before the first byte is written.
+money --set does. Everything is checked before the first byte is written,
+and the save is copied to SAVE.bak first.
+)"},
+      {.name = "restore",
+       .forms = {{"SLOT", "put SAVE.bak back; the save becomes the new SAVE.bak"}},
+       .fewestOperands = 1,
+       .mostOperands = 1,
+       .options = {"--dry-run", "--wait"},
+       .writes = true,
+       .run = restoreCommand,
+       .help = R"(Puts SAVE.bak, the copy of the save that the last write of set, money,
+apply or the editor made before it, back into the save: only the bytes that
+differ are written, named as diff names them, and the save as it was becomes
+the new SAVE.bak, so that a second restore undoes the first. A SAVE.bak of
+another size than the save is no backup of it and is refused. --dry-run
+lists the bytes and writes nothing.
 )"},
       {.name = "diff",
        .forms = {{"FILE_A FILE_B", "the bytes that differ, named by FILE_A's layout"}},

@@ -32,12 +32,19 @@ void checkLanguage(const Invocation& invocation) {
   }
 }
 
-// The lists the completion and the tests take: every command, the options a
-// command takes (every one without a command) with the name of the value an
-// option takes, the fields set takes with their keys, the languages.
+// The lists the completion and the tests take: every command with its
+// operands, the options a command takes (every one without a command) with
+// the name of the value an option takes, the fields set takes with their
+// keys, the languages.
 bool printList(const Invocation& invocation, std::ostream& out) {
   if (invocation.listCommands) {
-    for (const Command& command : commands()) out << command.name << '\n';
+    // Each with the operands of its first form, the kinds the completion
+    // offers: "set SLOT HERO FIELD=VALUE...".
+    for (const Command& command : commands()) {
+      out << command.name;
+      if (!command.forms.front().synopsis.empty()) out << ' ' << command.forms.front().synopsis;
+      out << '\n';
+    }
   } else if (invocation.listOptions) {
     const Command* command = findCommand(invocation.command);
     for (const CommandOption& option : commandOptions()) {

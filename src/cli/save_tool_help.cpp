@@ -1,5 +1,6 @@
 #include "cli/save_tool_help.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "cli/save_tool.h"
@@ -81,8 +82,25 @@ std::string writersParagraph() {
   }
   return wrapped(inWords(names) +
                      " can write the save, each run in one write (apply its whole "
-                     "document); --backup copies the save first, --dry-run writes nothing.",
+                     "document). As the editor does, each copies the save to SAVE.bak first "
+                     "(--no-backup: not), and restore puts SAVE.bak back; --dry-run writes "
+                     "nothing.",
                  0, 0);
+}
+
+// Text of paragraphs parted by an empty line, each wrapped anew: the table
+// may break its lines anywhere.
+std::string paragraphs(std::string_view text) {
+  std::string out;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = std::min(text.find("\n\n", from), text.size());
+    std::string paragraph(text.substr(from, end - from));
+    std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+    if (!out.empty()) out += "\n";
+    out += wrapped(paragraph, 0, 0);
+    from = end + 2;
+  }
+  return out;
 }
 
 std::string fieldsParagraph() {
@@ -142,13 +160,15 @@ std::string commandHelp(const Command& command) {
   if (!command.forms.front().synopsis.empty()) {
     usage += " " + std::string(command.forms.front().synopsis);
   }
-  for (const std::string_view option : command.options) {
-    usage += " [" + optionWithValue(*findOption(option)) + "]";
+  std::vector<const CommandOption*> options;
+  for (const std::string_view name : command.options) {
+    if (const CommandOption* option = findOption(name); !option->hidden) options.push_back(option);
   }
-  std::string text = wrapped(usage, 0, 7) + "\n" + std::string(command.help);
-  if (!command.options.empty()) {
+  for (const CommandOption* option : options) usage += " [" + optionWithValue(*option) + "]";
+  std::string text = wrapped(usage, 0, 7) + "\n" + paragraphs(command.help);
+  if (!options.empty()) {
     text += "\n";
-    for (const std::string_view option : command.options) text += optionLine(*findOption(option));
+    for (const CommandOption* option : options) text += optionLine(*option);
   }
   return text;
 }

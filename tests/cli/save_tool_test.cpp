@@ -231,7 +231,7 @@ TEST_F(SaveToolTest, DryRunsAndRefusedInputsLeaveEveryFileAsItWas) {
       {{"show", "1"}, 2, "show takes 2 operands, not 1"},
       {{"show", "1", "2", "--dry-run"},
        2,
-       "show does not take --dry-run (an option of set, money and apply)"},
+       "show does not take --dry-run (an option of set, money, apply and restore)"},
       {{"set", "1", "2", "life=1", "experience=5", "1=2"}, 2, "life is given twice"},
       {{"set", "1", "2"}, 2, "set takes a FIELD=VALUE, or --grant-talent, after SLOT and HERO"},
       {{"money", "1", "--dry-run"}, 2, "money takes --dry-run and --no-backup only with --set"},
@@ -407,6 +407,56 @@ TEST_F(SaveToolTest, AReadingRunKeepsEveryWriterOut) {
         std::vector<std::string>{"set", "1", "1", "life=5", "--dry-run"}}) {
     EXPECT_EQ(saveTool(args).status, 0) << args[0];
   }
+}
+
+// restore puts the backup back and keeps the save as the new backup, so
+// that a second restore undoes the first; a dry run and a backup that is no
+// backup of the save change nothing.
+TEST_F(SaveToolTest, RestorePutsTheBackupBackAndCanBeUndone) {
+  const Bytes original = test::readFile("save0.sav");
+  ASSERT_EQ(saveTool({"set", "1", "1", "life=200"}).status, 0);
+  const Bytes edited = test::readFile("save0.sav");
+  const auto before = test::folderState();
+  const ToolRun dry = saveTool({"restore", "1", "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_TRUE(dry.out.starts_with(
+      "save0.sav: restored from save0.sav.bak: 2 bytes would change (nothing written)\n"))
+      << dry.out;
+  EXPECT_NE(dry.out.find("hero 1 Rowan life               200 -> 56 (c8 -> 38)\n"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_TRUE(test::folderState() == before);
+
+  const ToolRun restored = saveTool({"--json", "restore", "1"});
+  ASSERT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(restored.json()["restored_from"], "save0.sav.bak");
+  EXPECT_EQ(restored.json()["changes"].size(), 2u);
+  EXPECT_EQ(restored.json()["backup"], "save0.sav.bak");
+  EXPECT_EQ(test::readFile("save0.sav"), original);
+  EXPECT_EQ(test::readFile("save0.sav.bak"), edited);
+  ASSERT_EQ(saveTool({"restore", "1"}).status, 0);
+  EXPECT_EQ(test::readFile("save0.sav"), edited);
+  EXPECT_EQ(test::readFile("save0.sav.bak"), original);
+
+  // Nothing that differs: nothing written, no backup made anew.
+  test::writeFile("save0.sav.bak", edited);
+  const auto same = test::folderState();
+  const ToolRun nothing = saveTool({"restore", "1"});
+  EXPECT_EQ(nothing.out, "save0.sav: save0.sav.bak holds the same bytes: nothing to change\n");
+  EXPECT_TRUE(test::folderState() == same);
+
+  test::writeFile("save0.sav.bak", Bytes(100, 0));
+  const auto other = test::folderState();
+  const ToolRun refused = saveTool({"restore", "1"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "dunmarrow-save: save0.sav.bak has 100 bytes, save0.sav " +
+                             std::to_string(edited.size()) +
+                             " bytes: it is no backup of this save; nothing was written\n");
+  EXPECT_TRUE(test::folderState() == other);
+  fs::remove("save0.sav.bak");
+  const ToolRun missing = saveTool({"restore", "1"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "dunmarrow-save: cannot open save0.sav.bak: No such file or directory\n");
 }
 
 // A save another run holds is refused at once, or with --wait waited for

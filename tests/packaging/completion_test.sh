@@ -163,7 +163,7 @@ in_order() {
 }
 
 # The lists as the program gives them, sorted as expect() sorts.
-commands=$("$program" --list-commands | sorted)
+commands=$("$program" --list-commands | awk '{print $1}' | sorted)
 fields=$("$program" --list-fields | awk '{print $1 "="}' | sorted)
 languages=$("$program" --list-languages | sorted)
 option_names() { "$program" --list-options "$@" | awk '{print $1}' | sorted; }
@@ -174,6 +174,7 @@ valued=$("$program" --list-options | awk 'NF == 2 {print $1}')
 cd "$work/saves"
 expect 'dunmarrow-save ' "$commands"
 expect 'dunmarrow-save s' 'set show slots'
+expect 'dunmarrow-save r' 'restore'
 expect 'dunmarrow-save a' 'apply'
 expect 'dunmarrow-save --' "$(option_names)"
 expect 'dunmarrow-save money 1 --' "$(option_names money)"
@@ -238,6 +239,9 @@ in_order 'dunmarrow-save show 1 ' \
 expect 'dunmarrow-save apply 1 notes' 'notes.txt'
 # Slots of the folder: files only, those the folder's table names only.
 expect 'dunmarrow-save heroes ' '1 4 save0.sav save3.sav'
+expect 'dunmarrow-save restore ' '1 4 save0.sav save3.sav'
+expect 'dunmarrow-save restore 1 ' ''
+expect 'dunmarrow-save slots ' ''
 expect 'dunmarrow-save money save' 'save0.sav save3.sav'
 expect 'dunmarrow-save --lang ru heroes ' '1 4 save0.sav save3.sav'
 expect 'dunmarrow-save heroes 1 ' ''

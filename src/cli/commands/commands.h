@@ -17,5 +17,6 @@ int moneyCommand(ToolRun& run);
 void checkMoney(const Invocation& invocation);
 int diffCommand(ToolRun& run);
 int applyCommand(ToolRun& run);
+int restoreCommand(ToolRun& run);
 
 }  // namespace dm

@@ -41,6 +41,9 @@ class HeldElsewhere : public FileError {
   explicit HeldElsewhere(const std::string& save);
 };
 
+// Where the backup of the save at path goes: save2.sav.bak beside save2.sav.
+inline std::string backupOf(const std::string& path) { return path + ".bak"; }
+
 // The bytes that differ, over all the places.
 std::size_t changedByteCount(const ChangeList& changes);
 // "1 byte", "6 bytes"
@@ -90,7 +93,7 @@ class HeldSave {
   void write(const ChangeList& changes);
 
  private:
-  std::string backupName() const { return path_ + ".bak"; }
+  std::string backupName() const { return backupOf(path_); }
   void removeStaleTemporaries();
   void checkUnchanged(OpenFile& file) const;
   void makeBackup(OpenFile& save);
