@@ -51,6 +51,7 @@ struct Invocation {
   std::optional<std::string> wait;
   std::optional<std::string> newBalance;   // money --set
   std::optional<std::string> findBalance;  // money --find
+  std::optional<std::string> balanceAt;    // money --at
   // The options given, as the command line spelled them ("--set"), to be
   // checked against the command.
   std::vector<std::string> optionsGiven;

@@ -49,6 +49,10 @@ std::vector<CommandOption> makeOptions() {
        .valueName = "V",
        .help = "the balance the party has now, to find the field by",
        .target = &I::findBalance},
+      {.name = "--at",
+       .valueName = "POSITION",
+       .help = "with --find: the place of the field, where the balance is at several",
+       .target = &I::balanceAt},
       {.name = "--help",
        .shortName = "-h",
        .help = "this text; COMMAND --help tells of one command",
@@ -113,17 +117,24 @@ the changes are listed.
       {.name = "money",
        .forms = {{"SLOT", "the balance the money marker leads to"},
                  {"SLOT --set N", "write a new balance there"},
-                 {"SLOT --find V [--set N]", "without a marker: find the field by its balance V"}},
+                 {"SLOT --find V", "without a marker: every place that holds the balance V"},
+                 {"SLOT --find V [--at POSITION] --set N", "write N at the one place of V"}},
        .fewestOperands = 1,
        .mostOperands = 1,
-       .options = {"--set", "--find", "--dry-run", "--no-backup", "--backup", "--wait"},
+       .options = {"--set", "--find", "--at", "--dry-run", "--no-backup", "--backup", "--wait"},
        .writes = true,
        .run = moneyCommand,
        .check = checkMoney,
        .help = R"(The party's money: the field the money marker leads to, its position (as the
-editor's account page shows it) and the balance. Without a marker, --find V
-searches for the field by the balance V the party has now, as the editor
-does. --set N writes N there, once the save is copied to SAVE.bak.
+editor's account page shows it) and the balance. --set N writes N there,
+once the save is copied to SAVE.bak.
+
+Without a marker, --find V searches for the field by the balance V the party
+has now, where the editor searches for it, and lists every place that holds
+V with what the save's heroes have there; the first is the one the editor
+takes. With --set, a V that is at one place only is written over; at
+several, --at POSITION picks one (it must hold V), and without it nothing
+is written.
 )"},
       {.name = "apply",
        .forms = {{"SLOT FILE|-", "write the values of an edited export of heroes"}},

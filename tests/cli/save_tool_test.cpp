@@ -409,6 +409,50 @@ TEST_F(SaveToolTest, AReadingRunKeepsEveryWriterOut) {
   }
 }
 
+// Without a marker, --find lists every place of the value where the editor
+// would look for it, and --set writes only one that is sure: the one place,
+// or the one --at picks.
+TEST_F(SaveToolTest, MoneyByValueListsEveryPlaceAndWritesOnlyOne) {
+  const Bytes original = test::readFile("save3.sav");
+  const ToolRun listed = saveTool({"money", "4", "--find", "1"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_TRUE(
+      listed.out.starts_with("save3.sav: 28 places hold 1 (the editor takes the first):\n"
+                             "POSITION  WHAT\n"
+                             "38137     hero 13 Jory skill_points\n"
+                             "38100     unknown\n"))
+      << listed.out;
+  const Json json = saveTool({"--json", "money", "4", "--find", "1"}).json();
+  EXPECT_EQ(json["count"], 28);
+  EXPECT_EQ(json["position"], nullptr);
+  EXPECT_EQ(json["places"][0], Json::parse(R"({"position": 38137,
+                           "fields": [{"hero": 13, "name": "Jory", "field": "skill_points"}]})"));
+  EXPECT_EQ(json["places"][1], Json::parse(R"({"position": 38100, "fields": []})"));
+
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"money", "4", "--find", "1", "--set", "99999"},
+       "1 is at 28 places of save3.sav: pick one with --at POSITION"},
+      {{"money", "4", "--find", "1", "--at", "38138", "--set", "5"},
+       "save3.sav does not hold 1 at 38138"},
+      {{"money", "4", "--at", "38137", "--set", "5"}, "money takes --at only with --find"},
+      {{"money", "1", "--find", "1", "--at", "38137"}, "save0.sav has its money marker"},
+  };
+  for (const auto& c : refused) {
+    const ToolRun run = saveTool(c.args);
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(c.args);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(test::readFile("save3.sav"), original);
+
+  const ToolRun picked = saveTool({"money", "4", "--find", "1", "--at", "0x94D4", "--set", "5"});
+  ASSERT_EQ(picked.status, 0) << picked.err;
+  EXPECT_EQ(test::balanceAt(test::readFile("save3.sav"), 38100), 5);
+  EXPECT_EQ(test::balanceAt(test::readFile("save3.sav"), 38137), 1);
+}
+
 // restore puts the backup back and keeps the save as the new backup, so
 // that a second restore undoes the first; a dry run and a backup that is no
 // backup of the save change nothing.

@@ -186,6 +186,40 @@ BalanceSearch findBalance(FileSystem& files, const std::string& savePath, Search
   return result;
 }
 
+BalancePlaces findEveryBalance(FileSystem& files, const std::string& savePath,
+                               const SearchState& search, std::int32_t balance, std::size_t most,
+                               std::size_t block) {
+  SearchedSave save = openForSearch(files, savePath);
+  BalancePlaces places;
+  const std::int64_t first = search.lastPositionTried;
+  if (first > kNoValueSearch) {
+    const std::int64_t last = std::min(first, kValueSearchFloor);
+    const auto needle = encodeBalance(balance);
+    const auto width = static_cast<std::int64_t>(needle.size());
+    const auto reader = save.file->scanReader(save.size, ScanDirection::kBackward);
+    for (std::int64_t top = first; top >= last;) {
+      const std::int64_t bottom =
+          std::max(last, top - static_cast<std::int64_t>(std::max<std::size_t>(block, 1)) + 1);
+      // The windows that start at bottom to top, the bytes past the end of
+      // the file read as 0, as the value search reads them.
+      const ByteView bytes = reader->bytes(bottom, static_cast<std::size_t>(top - bottom + width));
+      for (std::size_t end = bytes.size();;) {
+        const std::size_t at = findLast(bytes.first(end), needle);
+        if (at == kNoMatch) break;
+        if (places.positions.size() < most) {
+          places.positions.push_back(bottom + static_cast<std::int64_t>(at));
+        }
+        ++places.count;
+        // Windows that overlap this one count too.
+        end = at + needle.size() - 1;
+      }
+      top = bottom - 1;
+    }
+  }
+  save.file->close();
+  return places;
+}
+
 ChangeList balanceChanges(OpenFile& file, std::int64_t position, std::int32_t balance) {
   const std::int64_t inside = std::clamp<std::int64_t>(file.size() - position, 0, 4);
   if (position < 0 || inside == 0) return {};

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/files/file_system.h"
 #include "core/savefile/byte_search.h"
@@ -51,6 +52,18 @@ constexpr std::int64_t kValueSearchFloor = 11000;
 BalanceSearch findBalance(FileSystem& files, const std::string& savePath, SearchState& search,
                           MoneyState& money, SearchProgress& progress,
                           std::size_t block = kSearchBlock);
+
+// Every position that the value search tries and finds holding the balance:
+// from the last position tried down to 11000, in that order, so that the
+// first is the one findBalance takes. At most `most` of them are kept;
+// count tells how many there are in all. None where no value search starts.
+struct BalancePlaces {
+  std::vector<std::int64_t> positions;
+  std::size_t count = 0;
+};
+BalancePlaces findEveryBalance(FileSystem& files, const std::string& savePath,
+                               const SearchState& search, std::int32_t balance, std::size_t most,
+                               std::size_t block = kSearchBlock);
 
 // The bytes of the money field at position that balance changes, as far as
 // they lie inside the file.

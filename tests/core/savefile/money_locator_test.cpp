@@ -293,6 +293,22 @@ TEST(MoneyLocatorBlocks, FindAndShowWhatTheRulesDoOnePositionAtATime) {
     if (pick(2) == 0) s.lastPositionTried = 10000 + pick(2100);
     t.lastTried = static_cast<std::int32_t>(s.lastPositionTried);
     t.typed = m.typedBalance;
+    // Every place the search would stop at, the one it takes first.
+    const std::size_t most = static_cast<std::size_t>(pick(5));
+    const BalancePlaces every =
+        findEveryBalance(systemFileSystem(), kSave, s, m.typedBalance, most, block);
+    std::vector<std::int64_t> holding;
+    std::vector<std::int64_t> tried;
+    // The search again from below each place found, as far down as the
+    // first one went.
+    const std::int32_t floor = std::min(t.lastTried, 11000);
+    for (test::RuleState left = t; left.lastTried >= floor; --left.lastTried) {
+      if (test::referenceFindBalance(bytes, left, tried) != BalanceSearch::kFound) break;
+      holding.push_back(left.lastTried);
+    }
+    EXPECT_EQ(every.count, holding.size()) << "every balance";
+    holding.resize(std::min(holding.size(), most));
+    EXPECT_EQ(every.positions, holding) << "every balance";
     EXPECT_EQ(findBalance(systemFileSystem(), kSave, s, m, blocks, block),
               test::referenceFindBalance(bytes, t, oneByOne));
     ASSERT_TRUE(test::sameState(s, m, t)) << "the value search";
