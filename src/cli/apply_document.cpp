@@ -23,11 +23,19 @@ bool oneOf(const std::array<std::string_view, N>& keys, const std::string& key) 
 }
 
 // A key of a hero that apply passes over.
-bool toldOfAHero(const std::string& key) {
-  if (oneOf(kOfAHero, key)) return true;
+bool toldOfAHero(const std::string& key) { return oneOf(kOfAHero, key); }
+
+// The derived value a key names, as an export spells it; nullptr for none.
+const HeroField* derivedField(const std::string& key) {
   const HeroField* field = heroFieldNamed(key);
-  return field != nullptr && field->role == FieldRole::kDerived && snakeName(*field) == key;
+  return field != nullptr && field->role == FieldRole::kDerived && snakeName(*field) == key
+             ? field
+             : nullptr;
 }
+
+// The talent's key ("talent") and the one that grants it.
+bool isTalent(const std::string& key) { return key == snakeName(talentField()); }
+constexpr std::string_view kGrantTalent = "grant_talent";
 
 // A key of the document's top that tells of the save, or of its money.
 bool isOfTheSave(const std::string& key) {
@@ -67,6 +75,21 @@ RefusedInput heroError(const std::string& hero, std::string_view what,
   return RefusedInput(aboutHero(hero, what, detail));
 }
 
+// What a document says the talent's places hold: a whole number for each.
+std::vector<std::int64_t> talentOf(const Json& value, const std::string& hero) {
+  const auto places = static_cast<std::size_t>(
+      std::count_if(talentField().offsets.begin(), talentField().offsets.end(),
+                    [](int offset) { return offset != 0; }));
+  if (!value.is_array() || value.size() != places) {
+    throw heroError(hero, "talent is no list of " + std::to_string(places) + " numbers");
+  }
+  constexpr std::int64_t kTwoBytes = 0xFFFF;
+  std::vector<std::int64_t> held;
+  for (const Json& number : value)
+    held.push_back(wholeNumber(number, hero + ": talent", 0, kTwoBytes));
+  return held;
+}
+
 std::vector<FieldValue> valuesOf(const Json& values, const std::string& hero) {
   if (!values.is_object()) throw heroError(hero, "values is no object");
   std::vector<FieldValue> out;
@@ -89,7 +112,8 @@ HeroValues heroOf(const Json& hero, bool atTheTop) {
   if (!hero.is_object() || !hero.contains("hero")) throw RefusedInput("a hero without its number");
   const auto number = static_cast<int>(wholeNumber(hero["hero"], "hero", 1, kHeroes));
   const std::string name = "hero " + std::to_string(number);
-  HeroValues out{number, {}, std::nullopt};
+  HeroValues out;
+  out.hero = number;
   for (const auto& [key, value] : hero.items()) {
     if (key == "values") {
       // A hero not found has none; one whose values are null is left alone.
@@ -99,6 +123,17 @@ HeroValues heroOf(const Json& hero, bool atTheTop) {
         out.position = wholeNumber(value, aboutHero(name, "position"), 0,
                                    std::numeric_limits<std::int64_t>::max());
       }
+    } else if (const HeroField* derived = derivedField(key)) {
+      if (!value.is_null()) {
+        out.derived.emplace_back(derived, wholeNumber(value, aboutHero(name, key),
+                                                      std::numeric_limits<std::int32_t>::min(),
+                                                      std::numeric_limits<std::int32_t>::max()));
+      }
+    } else if (isTalent(key)) {
+      if (!value.is_null()) out.talent = talentOf(value, name);
+    } else if (key == kGrantTalent) {
+      if (!value.is_boolean()) throw heroError(name, "grant_talent is no true or false");
+      out.grantTalent = value.get<bool>();
     } else if (key != "hero" && !toldOfAHero(key) && !(atTheTop && isOfTheSave(key))) {
       throw heroError(name, "unknown key ", key);
     }

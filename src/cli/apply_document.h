@@ -22,6 +22,13 @@ struct HeroValues {
   int hero = 0;
   std::vector<FieldValue> values;        // in the field table's order
   std::optional<std::int64_t> position;  // of its key, as the export found it
+  // What the level rule derives, as the document gives it: it must be what
+  // the export told or what the values give.
+  std::vector<FieldValue> derived;
+  // What the document says the save holds at the talent's places: told,
+  // never set; grant_talent grants it.
+  std::optional<std::vector<std::int64_t>> talent;
+  bool grantTalent = false;
 };
 
 struct ApplyDocument {

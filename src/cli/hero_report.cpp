@@ -1,5 +1,7 @@
 #include "cli/hero_report.h"
 
+#include <algorithm>
+
 #include "core/savefile/every_hero_search.h"
 #include "core/savefile/hero_block.h"
 #include "core/savefile/hero_locator.h"
@@ -49,8 +51,32 @@ HeroReport SaveSearches::reportOf(int hero) {
   report.position = search_.hero(hero);
   if (!report.position.found()) return report;
   report.base = heroBlockBase(table_, hero, report.position.position());
-  report.session.emplace(table_, hero, readHero(files_, path_, report.base));
+  const std::vector<std::uint8_t> block = readHeroBlock(files_, path_, report.base);
+  HeroRecord read;
+  decodeHeroBlock(block, read);
+  report.session.emplace(table_, hero, read);
+  report.talent = heldValues(talentField(), block);
   return report;
+}
+
+const HeroField& talentField() {
+  static const HeroField& talent =
+      *std::find_if(heroFields().begin(), heroFields().end(),
+                    [](const HeroField& field) { return field.role == FieldRole::kTalent; });
+  return talent;
+}
+
+std::string talentText(const std::vector<std::int64_t>& talent) {
+  const auto all = [&](std::int64_t value) {
+    return std::all_of(talent.begin(), talent.end(), [&](std::int64_t v) { return v == value; });
+  };
+  if (all(kTalentGranted)) return "granted";
+  if (all(0)) return "not granted";
+  std::string text;
+  for (const std::int64_t value : talent) {
+    text += (text.empty() ? "" : " ") + std::to_string(value);
+  }
+  return text;
 }
 
 HeroReport SaveSearches::foundHero(int hero) {
@@ -112,6 +138,9 @@ Json heroJson(const HeroReport& report) {
       hero[snakeName(*field)] = reportedValue(*report.session, *field);
     }
   }
+  // What the save holds at the talent's places: told, never set (apply
+  // takes grant_talent for that).
+  hero[snakeName(talentField())] = report.talent;
   return hero;
 }
 

@@ -24,7 +24,16 @@ struct HeroReport {
   // The hero as the editor opens it: the values read and what the level
   // rule derives from them. Found heroes only.
   std::optional<HeroEditSession> session;
+  // What the save holds at the talent's places, which the editor never
+  // reads: kTalentGranted at each once the talent is granted.
+  std::vector<std::int64_t> talent;
 };
+
+// The field the editor's key 9 grants.
+const HeroField& talentField();
+// "granted", "not granted", or the values themselves where the places hold
+// neither.
+std::string talentText(const std::vector<std::int64_t>& talent);
 
 // The searches of a fresh run of the editor on one save: the lead hero scan
 // first (when the searches are first needed), then a hero search for each

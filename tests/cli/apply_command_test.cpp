@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "cli/save_tool_runs.h"
 #include "core/savefile/hero_locator.h"
@@ -58,7 +59,7 @@ TEST_F(ApplyCommandTest, AnEditedExportWritesWhatSetWouldWrite) {
   document["heroes"][0]["values"]["life"] = 200;
   document["heroes"][2]["values"]["experience"] = 40000;
   document["heroes"][2]["values"]["spell_resist"] = 9;
-  document["heroes"][2]["level"] = 1;  // derived: passed over
+  document["heroes"][2]["level"] = 11;  // derived: what the new experience gives
   document["balance"] = 12345;
   writeJson("edited.json", document);
   const test::ToolResult applied = saveTool({"--json", "apply", "1", "edited.json", "--backup"});
@@ -79,6 +80,54 @@ TEST_F(ApplyCommandTest, AnEditedExportWritesWhatSetWouldWrite) {
     ASSERT_EQ(saveTool(args).status, 0);
   }
   EXPECT_EQ(test::readFile("save0.sav"), byApply);
+}
+
+// What the level rule derives and the talent are what the save gives: a
+// document may keep them as exported or as its values derive them, and the
+// talent is granted only when it says so.
+TEST_F(ApplyCommandTest, DerivedValuesAndTheTalentAreToldNotSet) {
+  const Json shown = saveTool({"--json", "show", "1", "Isolde"}).json();
+  ASSERT_EQ(shown["level"], 4);
+  ASSERT_EQ(shown["talent"], Json::parse("[0, 0]"));
+  const struct {
+    const char* what;
+    std::function<void(Json&)> edit;
+    int status;
+    std::string message;  // its start, after "dunmarrow-save: "
+  } cases[] = {
+      {"a level the experience does not give", [](Json& d) { d["level"] = 13; }, 2,
+       "hero 2 Isolde: level 13 is not what the level rule gives (4)"},
+      {"skill points of their own", [](Json& d) { d["skill_points"] = 99; }, 2,
+       "hero 2 Isolde: skill_points 99 is not what the level rule gives (3)"},
+      {"the level the new experience gives",
+       [](Json& d) {
+         d["values"]["experience"] = 9000;
+         d["level"] = 5;
+       },
+       0, ""},
+      {"the exported level beside a new experience",
+       [](Json& d) { d["values"]["experience"] = 9000; }, 0, ""},
+      {"a talent of its own", [](Json& d) { d["talent"] = Json::parse("[17046, 17046]"); }, 2,
+       "hero 2 Isolde: talent [17046,17046] is not what the save holds, [0,0]"},
+      {"the talent granted", [](Json& d) { d["grant_talent"] = true; }, 0, ""},
+  };
+  const Bytes original = test::readFile("save0.sav");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::writeFile("save0.sav", original);
+    Json document = shown;
+    c.edit(document);
+    writeJson("edited.json", document);
+    const test::ToolResult run = saveTool({"apply", "1", "edited.json", "--no-backup"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(c.message.empty() ? run.err.empty()
+                                  : run.err.starts_with("dunmarrow-save: " + c.message))
+        << run.err;
+    EXPECT_EQ(test::readFile("save0.sav") == original, c.status != 0);
+  }
+  // The talent the last case granted is what the save holds now, as an
+  // export tells it.
+  EXPECT_EQ(saveTool({"--json", "show", "1", "2"}).json()["talent"], Json::parse("[17046, 17046]"));
 }
 
 TEST_F(ApplyCommandTest, AShowDocumentAndStandardInput) {

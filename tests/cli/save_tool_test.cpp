@@ -503,6 +503,28 @@ TEST_F(SaveToolTest, RestorePutsTheBackupBackAndCanBeUndone) {
   EXPECT_EQ(missing.err, "dunmarrow-save: cannot open save0.sav.bak: No such file or directory\n");
 }
 
+// The talent, which the editor writes and never reads, is told as the save
+// holds it at its two places.
+TEST_F(SaveToolTest, TheTalentIsToldAsTheSaveHoldsIt) {
+  EXPECT_EQ(saveTool({"--json", "show", "1", "2"}).json()["talent"], Json::parse("[0, 0]"));
+  EXPECT_NE(saveTool({"show", "1", "2"}).out.find("\ntalent        not granted\n"),
+            std::string::npos);
+  ASSERT_EQ(saveTool({"set", "1", "2", "--grant-talent"}).status, 0);
+  EXPECT_EQ(saveTool({"--json", "show", "1", "2"}).json()["talent"], Json::parse("[17046, 17046]"));
+  EXPECT_NE(saveTool({"show", "1", "2"}).out.find("\ntalent        granted\n"), std::string::npos);
+  const std::string heroes = saveTool({"heroes", "1"}).out;
+  EXPECT_NE(heroes.find("SP TAL\n"), std::string::npos) << heroes;
+  EXPECT_NE(heroes.find("7000  3 yes\n 3 Garrick"), std::string::npos) << heroes;
+  // One place alone holds what no grant writes.
+  Bytes save = test::readFile("save0.sav");
+  const auto base = saveTool({"--json", "show", "1", "2"}).json()["base"].get<std::size_t>();
+  save[base + 43] = 7;
+  save[base + 44] = 0;
+  test::writeFile("save0.sav", save);
+  EXPECT_EQ(saveTool({"--json", "show", "1", "2"}).json()["talent"], Json::parse("[7, 17046]"));
+  EXPECT_NE(saveTool({"show", "1", "2"}).out.find("\ntalent        7 17046\n"), std::string::npos);
+}
+
 // A save another run holds is refused at once, or with --wait waited for
 // until that run lets it go.
 TEST_F(SaveToolTest, AHeldSaveIsWaitedForWithWait) {

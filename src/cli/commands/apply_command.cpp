@@ -18,6 +18,27 @@
 namespace dm {
 namespace {
 
+// What a document gives beyond the values, which it may not change: a
+// derived value is the export's (told) or what the values now give, and the
+// talent what the save holds.
+void checkTold(const HeroValues& hero, const HeroReport& report,
+               const std::vector<std::int64_t>& told) {
+  for (std::size_t k = 0; k < hero.derived.size(); ++k) {
+    const auto& [field, given] = hero.derived[k];
+    const std::int64_t derived = report.session->editedValue(*field);
+    if (given == told[k] || given == derived) continue;
+    throw RefusedInput(heroSubject(report) + ": " + snakeName(*field) + " " +
+                       std::to_string(given) + " is not what the level rule gives (" +
+                       std::to_string(derived) +
+                       "): it follows the experience, which the document may set instead");
+  }
+  if (hero.talent && *hero.talent != report.talent) {
+    throw RefusedInput(heroSubject(report) + ": talent " + jsonText(*hero.talent) +
+                       " is not what the save holds, " + jsonText(report.talent) +
+                       ": it is only told; \"grant_talent\": true grants it");
+  }
+}
+
 // The heroes whose values differ from the save's, checked and set, before
 // anything is written.
 std::vector<HeroReport> heroesToWrite(const ApplyDocument& document, SaveSearches& searches) {
@@ -29,7 +50,7 @@ std::vector<HeroReport> heroesToWrite(const ApplyDocument& document, SaveSearche
   }
   std::vector<HeroReport> writes;
   for (const HeroValues& hero : document.heroes) {
-    if (hero.values.empty()) continue;
+    if (hero.values.empty() && hero.derived.empty() && !hero.talent && !hero.grantTalent) continue;
     HeroReport& report = found[static_cast<std::size_t>(hero.hero - 1)];
     if (!report.session) {
       throw RefusedInput(heroSubject(report) + " is not found in " + searches.path());
@@ -42,10 +63,19 @@ std::vector<HeroReport> heroesToWrite(const ApplyDocument& document, SaveSearche
                          std::to_string(report.position.position()) +
                          " (export it with heroes --json, or leave position out)");
     }
+    HeroEditSession& session = *report.session;
+    // What an export tells of the hero as read, which a document may keep.
+    std::vector<std::int64_t> told;
+    for (const auto& [field, value] : hero.derived) told.push_back(reportedValue(session, *field));
     bool differs = false;
     for (const auto& [field, value] : hero.values) {
-      if (report.session->readValue(*field) == value) continue;
-      report.session->set(*field, value);
+      if (session.readValue(*field) == value) continue;
+      session.set(*field, value);
+      differs = true;
+    }
+    checkTold(hero, report, told);
+    if (hero.grantTalent && talentText(report.talent) != talentText({kTalentGranted})) {
+      session.grantTalent();
       differs = true;
     }
     if (differs) writes.push_back(std::move(report));

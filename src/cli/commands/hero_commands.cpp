@@ -8,14 +8,24 @@
 namespace dm {
 namespace {
 
+// The talent in a narrow column: "yes", "no", or what the save holds there.
+std::string talentMark(const std::vector<std::int64_t>& talent) {
+  const std::string text = talentText(talent);
+  if (text == talentText({kTalentGranted})) return "yes";
+  if (text == talentText({0})) return "no";
+  return text;
+}
+
 // The heroes as one narrow table: number, name and where the key lies ("-"
-// for a hero not found), then every value under its short heading. When
-// that is wider than a line, the values split into two tables.
+// for a hero not found), then every value under its short heading, the
+// talent last. When that is wider than a line, the values split into two
+// tables.
 class HeroTable {
  public:
   explicit HeroTable(std::vector<const HeroField*> fields) : fields_(std::move(fields)) {
     std::vector<std::string> heading = {"#", "NAME", "AT"};
     for (const HeroField* field : fields_) heading.emplace_back(field->heading);
+    heading.emplace_back(talentField().heading);
     rows_.push_back(heading);
   }
   void add(const HeroReport& report) {
@@ -25,6 +35,7 @@ class HeroTable {
     for (const HeroField* field : fields_) {
       row.push_back(report.session ? std::to_string(reportedValue(*report.session, *field)) : "");
     }
+    row.push_back(report.session ? talentMark(report.talent) : "");
     rows_.push_back(row);
   }
   // The columns from..to of the values, behind the three of the hero.
@@ -34,7 +45,7 @@ class HeroTable {
     columns.alignNumbersRight();
     return columns;
   }
-  std::size_t valueCount() const { return fields_.size(); }
+  std::size_t valueCount() const { return fields_.size() + 1; }
 
  private:
   static std::vector<std::string> part(const std::vector<std::string>& row, std::size_t from,
@@ -67,6 +78,7 @@ void printHero(std::ostream& out, const HeroReport& report, const std::string& p
   for (const HeroField* field : reportedFields()) {
     columns.add({snakeName(*field), std::to_string(reportedValue(*report.session, *field))});
   }
+  columns.add({snakeName(talentField()), talentText(report.talent)});
   columns.print(out);
 }
 

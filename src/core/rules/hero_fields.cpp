@@ -95,6 +95,7 @@ std::vector<HeroField> makeTable() {
       derivedValue("next-level", "NEXT", std::nullopt, 0, 0, 15),
       derivedValue("skill-points", "SP", &R::skillPoints, 57, 0, 17),
       {.name = "talent",
+       .heading = "TAL",
        .role = FieldRole::kTalent,
        .member = &R::talent,
        .offsets = {43, 143},

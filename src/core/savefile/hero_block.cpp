@@ -66,11 +66,25 @@ void encodeHeroBlock(const HeroRecord& record, std::span<std::uint8_t> block) {
   }
 }
 
-HeroRecord readHero(FileSystem& files, const std::string& savePath, std::int64_t base) {
+std::vector<std::int64_t> heldValues(const HeroField& field, std::span<const std::uint8_t> block) {
+  std::vector<std::int64_t> values;
+  for (const HeroBlockPlace& place : heroBlockPlaces()) {
+    if (place.field == &field) values.push_back(placeValue(field, placeBytes(block, place)));
+  }
+  return values;
+}
+
+std::vector<std::uint8_t> readHeroBlock(FileSystem& files, const std::string& savePath,
+                                        std::int64_t base) {
   auto file = files.open(savePath, Access::kReadWrite);
-  HeroRecord record;
-  decodeHeroBlock(readPadded(*file, base, heroBlockSize()), record);
+  std::vector<std::uint8_t> block = readPadded(*file, base, heroBlockSize());
   file->close();
+  return block;
+}
+
+HeroRecord readHero(FileSystem& files, const std::string& savePath, std::int64_t base) {
+  HeroRecord record;
+  decodeHeroBlock(readHeroBlock(files, savePath, base), record);
   return record;
 }
 

@@ -44,6 +44,14 @@ void decodeHeroBlock(std::span<const std::uint8_t> block, HeroRecord& record);
 // Puts the values into a block's bytes; only the places change.
 void encodeHeroBlock(const HeroRecord& record, std::span<std::uint8_t> block);
 
+// What each place of the field holds in a block's bytes (the talent has
+// two), whether or not the editor reads the field.
+std::vector<std::int64_t> heldValues(const HeroField& field, std::span<const std::uint8_t> block);
+
+// The bytes of the block at base (heroBlockSize() of them); bytes past the
+// end of the file read as 0.
+std::vector<std::uint8_t> readHeroBlock(FileSystem& files, const std::string& savePath,
+                                        std::int64_t base);
 // The values of the block at base; bytes past the end of the file read as
 // 0, and the talent is 0.
 HeroRecord readHero(FileSystem& files, const std::string& savePath, std::int64_t base);
