@@ -10,7 +10,7 @@ namespace {
 
 // The talent in a narrow column: "yes", "no", or what the save holds there.
 std::string talentMark(const std::vector<std::int64_t>& talent) {
-  const std::string text = talentText(talent);
+  std::string text = talentText(talent);
   if (text == talentText({kTalentGranted})) return "yes";
   if (text == talentText({0})) return "no";
   return text;
