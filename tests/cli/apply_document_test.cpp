@@ -137,8 +137,8 @@ TEST(ApplyDocumentTest, AnyDocumentOfTheLargestSizeIsDoneWithAtOnce) {
       {"one long name", R"({"hero": 1, "name": ")" + std::string(size - 32, 'a') + R"("})"},
       {"blanks", R"({"hero": 1})" + std::string(size - 32, ' ')},
   };
-  // The sanitizers' checks make every step several times slower.
-  const auto limit = test::kAddressSanitizer ? std::chrono::seconds(8) : std::chrono::seconds(1);
+  // The sanitizers' checks and WebAssembly make every step several times slower.
+  const auto limit = test::kSlowBuild ? std::chrono::seconds(8) : std::chrono::seconds(1);
   for (const auto& c : cases) {
     const auto started = std::chrono::steady_clock::now();
     refusalOf(c.document);

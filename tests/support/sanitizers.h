@@ -12,4 +12,12 @@ constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// Whether every step takes several times as long as in a native build:
+// under the sanitizers' checks, or as WebAssembly under node.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kSlowBuild = true;
+#else
+constexpr bool kSlowBuild = kAddressSanitizer;
+#endif
+
 }  // namespace dm::test
