@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,11 +65,26 @@ class ReadAheadScanReader final : public ScanReader {
         advised_(size) {}
 
   std::span<const std::uint8_t> bytes(std::int64_t pos, std::size_t count) override {
-    if (backward_) adviseBelow(pos);
+    if (backward_ && !inPageCache(pos)) adviseBelow(pos);
     return copying_.bytes(pos, count);
   }
 
  private:
+  // Whether the page of pos is in the page cache, where the system can
+  // tell without reading it from the disk. A file read a moment ago needs
+  // no readahead, and asking for it costs the kernel a walk through every
+  // page it holds.
+  bool inPageCache(std::int64_t pos) const {
+#if defined(RWF_NOWAIT)
+    std::uint8_t byte = 0;
+    iovec one{&byte, 1};
+    return ::preadv2(fd_, &one, 1, static_cast<off_t>(pos), RWF_NOWAIT) == 1;
+#else
+    static_cast<void>(pos);
+    return false;
+#endif
+  }
+
   // Each byte once, from the stretch asked for down to kReadAhead below it.
   void adviseBelow(std::int64_t pos) {
     const std::int64_t from = std::max<std::int64_t>(0, pos - kReadAhead);
