@@ -42,7 +42,7 @@ const TextTable& ToolRun::table() {
 
 int ToolRun::slotOf(const std::string& argument) {
   std::string name = argument;
-  if (argument.find('/') != std::string::npos) {
+  if (namesItsFolder(argument)) {
     const auto& given = invocation_.optionsGiven;
     if (std::find(given.begin(), given.end(), "--dir") != given.end()) {
       throw UsageError("--dir and the path " + argument + " both name the folder of the saves");

@@ -43,7 +43,7 @@ class ToolRun {
   const std::string& folder() const { return folder_; }
 
   // A slot number 1 to 8, a file name as the table names a slot, or a path
-  // to such a file (anything with a "/"), whose folder becomes the folder of
+  // to such a file (anything that names its folder), whose folder becomes the folder of
   // the saves; call it before anything needs the table.
   int slotOf(const std::string& argument);
   // The path of the slot's file in the folder of the saves.

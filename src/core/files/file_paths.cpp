@@ -4,7 +4,7 @@ namespace dm {
 namespace {
 
 // Where the last separator of path stands; npos for none.
-std::size_t lastSeparator(const std::string& path) {
+std::size_t lastSeparator(std::string_view path) {
   for (std::size_t k = path.size(); k > 0; --k) {
     if (isPathSeparator(path[k - 1])) return k - 1;
   }
@@ -15,18 +15,33 @@ std::size_t lastSeparator(const std::string& path) {
 
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder == ".") return name;
-  return isPathSeparator(folder.back()) ? folder + name : folder + pathSeparator() + name;
+  // A root that ends without a separator ("C:", the current folder of a
+  // drive) takes the name as it is.
+  if (isPathSeparator(folder.back()) || rootLength(folder) == folder.size()) return folder + name;
+  // Where the platform has two separators, the one the folder was written
+  // with goes on.
+  const std::size_t last = lastSeparator(folder);
+  return folder + (last != std::string::npos ? folder[last] : pathSeparator()) + name;
 }
 
 std::string folderOf(const std::string& path) {
+  const std::size_t root = rootLength(path);
   const std::size_t separator = lastSeparator(path);
-  if (separator == std::string::npos) return ".";
-  return path.substr(0, separator == 0 ? 1 : separator);
+  if (separator == std::string::npos || separator < root) {
+    return root > 0 ? path.substr(0, root) : ".";
+  }
+  return path.substr(0, separator);
 }
 
 std::string fileNameOf(const std::string& path) {
   const std::size_t separator = lastSeparator(path);
-  return separator == std::string::npos ? path : path.substr(separator + 1);
+  const std::size_t root = rootLength(path);
+  if (separator == std::string::npos || separator < root) return path.substr(root);
+  return path.substr(separator + 1);
+}
+
+bool namesItsFolder(std::string_view path) {
+  return lastSeparator(path) != std::string::npos || rootLength(path) > 0;
 }
 
 }  // namespace dm

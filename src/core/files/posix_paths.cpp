@@ -73,9 +73,17 @@ char pathSeparator() { return '/'; }
 
 bool isAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
+std::size_t rootLength(std::string_view path) { return isAbsolutePath(path) ? 1 : 0; }
+
+bool mayStandInAName(char c) { return c != '/' && c != '\0'; }
+
 char pathListSeparator() { return ':'; }
 
 std::string defaultDataFolders() { return "/usr/local/share:/usr/share"; }
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
 
 DataPlaces dataPlacesOfThisProcess(const std::string& workFolder,
                                    const std::string& installedData) {

@@ -1,6 +1,9 @@
 #include "core/savefile/save_slots.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "core/files/file_paths.h"
 
 namespace dm {
 
@@ -13,7 +16,7 @@ std::uint8_t slotKey(int slot) {
 
 bool isPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+         std::all_of(name.begin(), name.end(), mayStandInAName);
 }
 
 }  // namespace dm

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/files/file_paths.h"
 #include "core/rules/hero_fields.h"
 #include "core/savefile/save_slots.h"
 #include "core/text/languages.h"
@@ -125,7 +126,8 @@ language.dat is looked for in these places, in this order:
 )";
   for (const std::string& place : dataPlaces) {
     // A place from the environment is shown on its own line, whatever it holds.
-    text += (place.find('/') == std::string::npos ? "  ./" : "  ") + visibleLine(place) + "\n";
+    const std::string here = {'.', pathSeparator()};
+    text += (namesItsFolder(place) ? "  " : "  " + here) + visibleLine(place) + "\n";
   }
   text += R"(
 Before its first write a run copies the save to SAVE.bak beside it; after
