@@ -7,6 +7,7 @@
 
 #include "core/files/data_lookup.h"
 #include "core/files/memory_reserve.h"
+#include "core/files/program_arguments.h"
 #include "core/files/program_output.h"
 #include "terminal/console/interrupted.h"
 #include "terminal/driver/editor_program.h"
@@ -28,7 +29,7 @@ int run(int argc, char** argv) {
   dm::ProgramOutput errBuffer(STDERR_FILENO);
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = dm::programArguments(argc, argv);
   return dm::runEditorProgram(args, environment, out, err);
 }
 

@@ -8,6 +8,7 @@
 #include "cli/save_tool.h"
 #include "core/files/held_signals.h"
 #include "core/files/memory_reserve.h"
+#include "core/files/program_arguments.h"
 #include "core/files/program_output.h"
 
 #ifndef DM_INSTALLED_DATA
@@ -22,7 +23,7 @@ int run(int argc, char** argv) {
   dm::ProgramOutput errBuffer(STDERR_FILENO);
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = dm::programArguments(argc, argv);
   const dm::SaveToolEnvironment environment{dm::systemFileSystem(),
                                             dm::dataPlacesOfThisProcess(".", DM_INSTALLED_DATA)};
   return dm::runSaveTool(args, environment, out, err);

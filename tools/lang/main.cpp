@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/program_arguments.h"
 #include "core/files/program_output.h"
 #include "lang/lang_tool.h"
 
@@ -12,6 +13,6 @@ int main(int argc, char** argv) {
   dm::ProgramOutput errBuffer(STDERR_FILENO);
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = dm::programArguments(argc, argv);
   return dm::runLangTool(args, out, err);
 }

@@ -1,15 +1,17 @@
 // Paths and data places on the POSIX systems: "/" parts a path and starts
 // an absolute one, ":" parts a list of folders, the data folders follow
 // the XDG base directory rules, and the program knows the file it was
-// started from as the system tells it.
+// started from as the system tells it, and its arguments as main has them.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/files/data_lookup.h"
 #include "core/files/file_paths.h"
+#include "core/files/program_arguments.h"
 
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>

@@ -3,9 +3,11 @@
 // program's folder and the data folders are what the host says: node's
 // own for the tools, the page's (its bundled table) in the browser.
 #include <string>
+#include <vector>
 
 #include "core/files/data_lookup.h"
 #include "core/files/file_paths.h"
+#include "core/files/program_arguments.h"
 #include "core/files/web_host.h"
 
 namespace dm {
