@@ -41,6 +41,7 @@ struct ScreenPosition {
 
 // PC scan codes, delivered after a 0 by read key.
 namespace scan {
+constexpr std::uint8_t kBackTab = 15;  // Shift+Tab
 constexpr std::uint8_t kF1 = 59;
 constexpr std::uint8_t kF10 = 68;
 constexpr std::uint8_t kF11 = 133;

@@ -1,10 +1,9 @@
 #include "terminal/console/key_decoder.h"
 
-#include <array>
-
 #include "core/text/cp866.h"
 #include "core/text/utf8.h"
 #include "terminal/console/console.h"
+#include "terminal/console/pc_keys.h"
 
 namespace dm {
 namespace {
@@ -15,7 +14,6 @@ using Skipping = KeyDecoder::Skipping;
 constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kDel = 0x7F;
-constexpr std::uint8_t kShiftTabScan = 15;
 // A terminal that speaks UTF-8 sends a C1 control (U+0080 to U+009F) as
 // 0xC2 and a second byte that equals the control's code; one in an 8-bit
 // mode sends that byte alone.
@@ -93,20 +91,6 @@ void pushScan(Keys& keys, std::uint8_t code) {
   keys.push_back(code);
 }
 
-std::optional<std::uint8_t> altScan(std::uint8_t ch) {
-  if (ch >= '1' && ch <= '9') return static_cast<std::uint8_t>(120 + (ch - '1'));
-  if (ch == '0') return 129;
-  if (ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
-  // The letter rows of the PC keyboard and the scan code each row starts at.
-  constexpr std::array<std::string_view, 3> kRows = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  constexpr std::array<std::uint8_t, 3> kFirst = {16, 30, 44};
-  for (std::size_t r = 0; r < kRows.size(); ++r) {
-    const auto at = kRows[r].find(static_cast<char>(ch));
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kFirst[r] + at);
-  }
-  return std::nullopt;
-}
-
 // The VT220 "CSI n ~" keys (with rxvt's Home 7 and End 8).
 std::optional<std::uint8_t> tildeScan(int n) {
   if (n >= 11 && n <= 15) return static_cast<std::uint8_t>(scan::kF1 + (n - 11));
@@ -161,7 +145,7 @@ std::optional<std::uint8_t> letterScan(std::uint8_t final) {
     case 'S':
       return static_cast<std::uint8_t>(scan::kF1 + (final - 'P'));
     case 'Z':
-      return kShiftTabScan;
+      return scan::kBackTab;
     default:
       return std::nullopt;
   }

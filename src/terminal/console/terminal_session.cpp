@@ -166,8 +166,6 @@ void TerminalSession::setUpColours() {
   }
 }
 
-bool TerminalSession::fitsScreen() const { return LINES >= kRows && COLS >= kColumns; }
-
 TerminalSession::Wait TerminalSession::waitForInput(
     std::optional<std::chrono::milliseconds> timeout) {
   return signals_.waitForInput(STDIN_FILENO, timeout);

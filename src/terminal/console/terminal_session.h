@@ -43,8 +43,6 @@ class TerminalSession {
   const std::string& clearAfterClose() const { return clearAfterClose_; }
 
   ColourDepth colourDepth() const { return depth_; }
-  // Whether the terminal is large enough for the 80x25 screen.
-  bool fitsScreen() const;
 
   // Waits until the keyboard sent something, the timeout passed (none: no
   // limit) or a hooked signal came.

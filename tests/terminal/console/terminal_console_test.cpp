@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "support/sanitizers.h"
+#include "terminal/console/interrupted.h"
 
 namespace dm {
 namespace {
