@@ -145,7 +145,8 @@ TEST_F(ApplyCommandTest, AShowDocumentAndStandardInput) {
   EXPECT_TRUE(run.json()["dry_run"].get<bool>());
   ASSERT_EQ(run.json()["heroes"].size(), 1u);
   EXPECT_EQ(run.json()["heroes"][0]["changes"][0]["field"], "drive");
-  EXPECT_EQ(test::readFile("save2.sav"), test::readFile(test::buildDir() / "demo" / "save2.sav"));
+  EXPECT_EQ(test::readFile("save2.sav"),
+            test::readFile((test::buildDir() / "demo" / "save2.sav").string()));
 }
 
 // Everything is checked before the first byte is written.

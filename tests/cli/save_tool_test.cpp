@@ -24,6 +24,7 @@
 #include "support/checked_file_system.h"
 #include "support/editor_command.h"
 #include "support/fixtures.h"
+#include "support/platform.h"
 #include "support/screen_checks.h"
 #include "terminal/console/scripted_console.h"
 #include "terminal/driver/driver.h"
@@ -361,7 +362,7 @@ TEST_F(SaveToolTest, BrokenSavesAreReportedWithTheirReason) {
   const Bytes original = test::readFile("save0.sav");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.unprivileged && ::geteuid() == 0) continue;
+    if (c.unprivileged && test::runsAsRoot()) continue;
     test::writeFile("save0.sav", original);
     c.setUp();
     const ToolRun run = saveTool({"set", "1", "1", "life=5"});
@@ -658,7 +659,10 @@ TEST_F(SaveToolTest, HelpForTheProgramAndEachCommand) {
 // An output that the disk cannot take.
 class FullDisk {
  public:
-  FullDisk() : fd_(::open("/dev/full", O_WRONLY | O_CLOEXEC)), buffer_(fd_), out_(&buffer_) {}
+  FullDisk()
+      : fd_(::open("/dev/full", O_WRONLY | test::kPrivateDescriptor)),
+        buffer_(fd_),
+        out_(&buffer_) {}
   ~FullDisk() { ::close(fd_); }
   std::ostream& out() { return out_; }
 

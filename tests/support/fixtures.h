@@ -2,10 +2,9 @@
 // with telling texts.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,9 +24,15 @@ using Bytes = std::vector<std::uint8_t>;
 class ScratchDir {
  public:
   ScratchDir() : old_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dm-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // A name no other test has taken: create_directory makes it only when
+    // nothing is there.
+    std::random_device random;
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    do {
+      std::string name = "dm-test-";
+      for (int k = 0; k < 8; ++k) name += letters[random() % letters.size()];
+      path_ = std::filesystem::temp_directory_path() / name;
+    } while (!std::filesystem::create_directory(path_));
     std::filesystem::current_path(path_);
   }
   ~ScratchDir() {

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
+
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "core/text/utf8.h"
 #include "lang/language_toml.h"
 #include "support/fixtures.h"
+#include "support/platform.h"
 
 namespace dm {
 namespace {
@@ -504,8 +507,8 @@ TEST(LangTool, CheckAndDumpRefuseWhatIsNoLanguageFile) {
 ToolRun program(const std::string& args, const std::string& out = "program.out") {
   std::filesystem::remove("program.out");
   const int raw =
-      std::system((std::string(DM_LANG_TOOL) + " " + args + " >" + out + " 2>program.err").c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText("program.out"), readText("program.err")};
+      test::runShellLine(std::string(DM_LANG_TOOL) + " " + args + " >" + out + " 2>program.err");
+  return {raw, readText("program.out"), readText("program.err")};
 }
 
 // "-" is standard input, and standard output after -o; never a file named so.
@@ -539,13 +542,16 @@ TEST(LangTool, ADashIsStandardInputOrOutput) {
   EXPECT_EQ(run.err,
             "dunmarrow-lang: standard input: error: text, not a language.dat (build "
             "makes one of a TOML source)\n");
+}
 
-  // Output that cannot be written is a failure.
-  run = program("build " + source + " -o -", "/dev/full");
+TEST(LangTool, OutputThatCannotBeWrittenIsAFailure) {
+  test::ScratchDir dir;
+  const ToolRun run = program(std::string("build ") + DM_LANGUAGE_TOML + " -o -", "/dev/full");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "dunmarrow-lang: cannot write standard output: No space left on device\n");
 }
 
+#if !defined(_WIN32)
 // The bytes of language.dat, control bytes, never reach a terminal.
 TEST(LangTool, BuildWritesNoBytesToATerminal) {
   const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -565,6 +571,7 @@ TEST(LangTool, BuildWritesNoBytesToATerminal) {
   EXPECT_LT(::read(terminal, &byte, 1), 1);
   ::close(terminal);
 }
+#endif
 
 TEST(LangTool, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
@@ -585,9 +592,7 @@ TEST(LangTool, UsageErrorsExitWithTwo) {
 
 TEST(LangTool, TheProgramReturnsTheCommandsStatus) {
   const auto status = [](const std::string& args) {
-    const int raw =
-        std::system((std::string(DM_LANG_TOOL) + " " + args + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return test::exitStatusOf(DM_LANG_TOOL, args);
   };
   EXPECT_EQ(status(std::string("check ") + DM_LANGUAGE_DAT), 0);
   EXPECT_EQ(status("check /nonexistent/language.dat"), 1);

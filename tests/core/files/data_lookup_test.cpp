@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/files/file_error.h"
+#include "core/files/file_paths.h"
 #include "support/fixtures.h"
 
 namespace dm {
@@ -44,9 +45,12 @@ TEST(DataLookup, TheFirstPlaceThatHasTheNameWinsAndNoneListsThemAll) {
   fs::create_directories("home/.local/share/dunmarrow-ce");
   fs::create_directories("system/dunmarrow-ce");
   fs::create_directories("work");
-  const DataPlaces places{top + "/work", "", top + "/home", top + "/system", "", ""};
-  const std::string user = top + "/home/.local/share/dunmarrow-ce/language.dat";
-  const std::string system = top + "/system/dunmarrow-ce/language.dat";
+  const DataPlaces places{joinPath(top, "work"),   "", joinPath(top, "home"),
+                          joinPath(top, "system"), "", ""};
+  const std::string work = joinPath(places.workFolder, "language.dat");
+  const std::string user =
+      joinPath(joinPath(joinPath(places.home, ".local/share"), "dunmarrow-ce"), "language.dat");
+  const std::string system = joinPath(joinPath(places.dataDirs, "dunmarrow-ce"), "language.dat");
   const auto find = [&] {
     return findDataFile(systemFileSystem(), places, "language.dat", "dunmarrow-ce");
   };
@@ -55,8 +59,8 @@ TEST(DataLookup, TheFirstPlaceThatHasTheNameWinsAndNoneListsThemAll) {
     ADD_FAILURE() << "found a file that is nowhere";
   } catch (const FileError& error) {
     const std::string message = error.what();
-    EXPECT_EQ(message, "language.dat is in none of these places:\n  " + top +
-                           "/work/language.dat\n  " + user + "\n  " + system);
+    EXPECT_EQ(message, "language.dat is in none of these places:\n  " + work + "\n  " + user +
+                           "\n  " + system);
   }
   test::writeFile(system, {});
   EXPECT_EQ(find(), system);
@@ -65,7 +69,7 @@ TEST(DataLookup, TheFirstPlaceThatHasTheNameWinsAndNoneListsThemAll) {
   // Something at the name in the work folder ends the search: a folder of
   // that name is reported as what it is when it is opened.
   fs::create_directory("work/language.dat");
-  EXPECT_EQ(find(), top + "/work/language.dat");
+  EXPECT_EQ(find(), work);
 }
 
 }  // namespace

@@ -2,19 +2,26 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <string>
 
 #include "support/fixtures.h"
+#include "support/platform.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace dm {
 namespace {
 
+// The same bytes on every platform: no line end made CR LF on Windows.
 TEST(ProgramOutputTest, WhatIsPrintedArrivesShownAndWhole) {
   test::ScratchDir dir;
-  const int file = ::open("out.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int file = ::open("out.txt", O_WRONLY | O_CREAT | test::kTextDescriptor, 0600);
   ASSERT_GE(file, 0);
   {
     ProgramOutput buffer(file);
@@ -37,7 +44,7 @@ TEST(ProgramOutputTest, WhatIsPrintedArrivesShownAndWhole) {
 // written whole, not shown as two bytes that are no UTF-8.
 TEST(ProgramOutputTest, ACharacterAcrossTheEdgeOfTheBufferStaysWhole) {
   test::ScratchDir dir;
-  const int file = ::open("out.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int file = ::open("out.txt", O_WRONLY | O_CREAT | test::kPrivateDescriptor, 0600);
   ASSERT_GE(file, 0);
   // 17 bytes, then characters of 3: no multiple of 3 ends on 64 KiB.
   std::string text = "the heroes list:\n";
@@ -53,26 +60,36 @@ TEST(ProgramOutputTest, ACharacterAcrossTheEdgeOfTheBufferStaysWhole) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
 }
 
-TEST(ProgramOutputTest, AWriteThatFailsIsToldWithItsReason) {
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+TEST(ProgramOutputTest, AWriteToAFullDiskIsToldWithItsReason) {
+  const int full = ::open("/dev/full", O_WRONLY | test::kPrivateDescriptor);
   ASSERT_GE(full, 0);
   ProgramOutput buffer(full);
   std::ostream out(&buffer);
   out << "slots\n";
   EXPECT_EQ(writeFailure(out), "No space left on device");
   ::close(full);
+}
 
-  // A pipe its reader closed, with SIGPIPE ignored (as some shells leave
-  // it): the reason is the pipe's.
+// A pipe its reader closed, with SIGPIPE ignored where there is one (as
+// some shells leave it): the reason is the pipe's.
+TEST(ProgramOutputTest, AWriteToAClosedPipeIsToldWithItsReason) {
   int pipe[2];
+#if defined(_WIN32)
+  ASSERT_EQ(::_pipe(pipe, 4096, O_BINARY), 0);
+#else
   ASSERT_EQ(::pipe(pipe), 0);
-  ::close(pipe[0]);
   const auto before = std::signal(SIGPIPE, SIG_IGN);
-  ProgramOutput closed(pipe[1]);
-  std::ostream toClosed(&closed);
-  toClosed << "heroes\n";
-  EXPECT_EQ(writeFailure(toClosed), "Broken pipe");
+#endif
+  ::close(pipe[0]);
+  {
+    ProgramOutput closed(pipe[1]);
+    std::ostream toClosed(&closed);
+    toClosed << "heroes\n";
+    EXPECT_EQ(writeFailure(toClosed), "Broken pipe");
+  }
+#if !defined(_WIN32)
   std::signal(SIGPIPE, before);
+#endif
   ::close(pipe[1]);
 }
 

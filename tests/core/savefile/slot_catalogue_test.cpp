@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/fixtures.h"
+#include "support/platform.h"
 
 namespace dm {
 namespace {
@@ -124,7 +125,7 @@ TEST_F(ProbeSlotTest, ReadOnlyFileIsListedAndProbingTwiceGivesTheSame) {
 }
 
 TEST_F(ProbeSlotTest, UnreadableFileIsAnEmptySlot) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  if (test::runsAsRoot()) GTEST_SKIP() << "root reads every file";
   test::writeFile("save0.sav", saveWithTitle(3, {'A', 'B'}));
   ::chmod("save0.sav", 0);
   EXPECT_EQ(probe(), "empty slot");

@@ -315,14 +315,14 @@ TEST_F(DriverTest, TheWritesOfTheRunAreSummedUpAfterTheFarewell) {
        {}},
       {"an Enter that changes nothing", ".", true, "1a1\r\x1b", {}},
       {"a hero and the balance, in a folder of saves",
-       "games",
+       "games/dm",
        true,
        "1a21"
        "99\r\r"
        "m538976263\r\x1b",
-       {"dm: games/save0.sav: hero 2 Hero2 written (2 bytes changed)",
-        "dm: games/save0.sav: balance written at 16016 (1 byte changed)",
-        "dm: backup of games/save0.sav before this run: games/save0.sav.bak"}},
+       {"dm: games/dm/save0.sav: hero 2 Hero2 written (2 bytes changed)",
+        "dm: games/dm/save0.sav: balance written at 16016 (1 byte changed)",
+        "dm: backup of games/dm/save0.sav before this run: games/dm/save0.sav.bak"}},
       {"no backup",
        ".",
        false,

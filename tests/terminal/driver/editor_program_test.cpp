@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/files/ending_signals.h"
+#include "core/files/file_paths.h"
 #include "support/checked_file_system.h"
 #include "support/editor_command.h"
 #include "support/fixtures.h"
@@ -115,7 +117,7 @@ TEST_F(EditorProgramTest, RefusedCommandLinesAndTheTextsAboutItself) {
   }
   // The help names the places of language.dat, the folder of the saves first.
   const std::string help = run({"--help", "saves"}).out;
-  EXPECT_NE(help.find("  saves/language.dat\n"), std::string::npos);
+  EXPECT_NE(help.find("  " + joinPath("saves", "language.dat") + "\n"), std::string::npos);
   // The keys as the screens take them.
   EXPECT_NE(help.find("the files\nsave0.sav to save7.sav, full-screen"), std::string::npos) << help;
   EXPECT_NE(
@@ -200,11 +202,17 @@ TEST_F(EditorProgramTest, ABackupThatCannotBeMadeIsReportedWithTheWayOut) {
 // A signal ends the run with 128 + n and the terminal back; one the editor
 // gives no status of its own ends the process by itself once it is.
 TEST_F(EditorProgramTest, SignalsEndTheRunAfterTheSummary) {
-  const struct {
+  struct Case {
     int signal;
     int status;
     int raisedAgain;
-  } cases[] = {{SIGINT, 130, 0}, {SIGTERM, 143, 0}, {SIGUSR1, 128 + SIGUSR1, SIGUSR1}};
+  };
+  std::vector<Case> cases = {{SIGINT, 130, 0}, {SIGTERM, 143, 0}};
+  // A signal that ends the program by itself, where the platform has one
+  // (SIGUSR1): it is raised again once the terminal is back.
+  if (const std::vector<int> others = otherEndingSignals(); !others.empty()) {
+    cases.push_back({others.front(), 128 + others.front(), others.front()});
+  }
   for (const auto& c : cases) {
     freshSave();
     const ProgramRun result = run({"--no-backup"}, "1a2199\r\r", c.signal);
