@@ -51,16 +51,25 @@ constexpr int kPrivateDescriptor = O_CLOEXEC;
 constexpr int kTextDescriptor = O_CLOEXEC;
 #endif
 
-// Runs a program with the arguments (words the shell splits), its output
-// thrown away; its exit status, -1 when it did not exit.
-inline int exitStatusOf(const std::string& program, const std::string& arguments) {
+// Runs a line of the shell (cmd on Windows, whose redirections are written
+// the same); its exit status, -1 when it did not exit.
+inline int runShellLine(const std::string& line) {
 #if defined(_WIN32)
   // cmd takes the quotes around the whole line off.
-  const int status = std::system(("\"\"" + program + "\" " + arguments + " >NUL 2>&1\"").c_str());
-  return status;
+  return std::system(("\"" + line + "\"").c_str());
 #else
-  const int status = std::system(("'" + program + "' " + arguments + " >/dev/null 2>&1").c_str());
+  const int status = std::system(line.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+// Runs a program with the arguments (words the shell splits), its output
+// thrown away; its exit status.
+inline int exitStatusOf(const std::string& program, const std::string& arguments) {
+#if defined(_WIN32)
+  return runShellLine("\"" + program + "\" " + arguments + " >NUL 2>&1");
+#else
+  return runShellLine("'" + program + "' " + arguments + " >/dev/null 2>&1");
 #endif
 }
 

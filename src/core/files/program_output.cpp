@@ -2,9 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "core/files/windows_system.h"
+#endif
 
 #include "core/files/file_error.h"
 #include "core/files/system_calls.h"
@@ -17,9 +26,37 @@ namespace {
 // character of several bytes is seldom cut.
 constexpr std::size_t kPending = std::size_t{1} << 16;
 
+// Why the last write failed. Windows' C library makes a pipe that its
+// reader closed "Invalid argument": the system's own error says it.
+std::string writeError() {
+#if defined(_WIN32)
+  if (_doserrno != 0) return systemErrorText(static_cast<DWORD>(_doserrno));
+#endif
+  return std::strerror(errno);
+}
+
 }  // namespace
 
-ProgramOutput::~ProgramOutput() { writeOut(true); }
+ProgramOutput::ProgramOutput(int fd) : fd_(fd) {
+#if defined(_WIN32)
+  // The same bytes as on POSIX: no line end made CR LF. A console shows
+  // them as the UTF-8 they are.
+  _setmode(fd_, _O_BINARY);
+  DWORD mode = 0;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  if (GetConsoleMode(handle, &mode) && GetConsoleOutputCP() != CP_UTF8) {
+    consolePageBefore_ = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+  }
+#endif
+}
+
+ProgramOutput::~ProgramOutput() {
+  writeOut(true);
+#if defined(_WIN32)
+  if (consolePageBefore_ != 0) SetConsoleOutputCP(consolePageBefore_);
+#endif
+}
 
 ProgramOutput::int_type ProgramOutput::overflow(int_type ch) {
   if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
@@ -51,10 +88,17 @@ void ProgramOutput::writeOut(bool final) {
   pending_.erase(0, used);
   std::size_t done = 0;
   while (done < shown.size()) {
-    const ssize_t put = retryingAfterSignals(
-        {}, [&] { return ::write(fd_, shown.data() + done, shown.size() - done); });
+#if defined(_WIN32)
+    // Windows' write takes a count of 32 bits.
+    const auto count =
+        static_cast<unsigned int>(std::min(shown.size() - done, std::size_t{1} << 30));
+#else
+    const std::size_t count = shown.size() - done;
+#endif
+    const ssize_t put =
+        retryingAfterSignals({}, [&] { return ::write(fd_, shown.data() + done, count); });
     if (put <= 0) {
-      failure_ = std::strerror(put < 0 ? errno : EIO);
+      failure_ = put < 0 ? writeError() : std::strerror(EIO);
       pending_.clear();
       return;
     }

@@ -14,7 +14,7 @@ namespace dm {
 class ProgramOutput final : public std::streambuf {
  public:
   // Writes to the file descriptor, which stays open.
-  explicit ProgramOutput(int fd) : fd_(fd) {}
+  explicit ProgramOutput(int fd);
   ~ProgramOutput() override;
   ProgramOutput(const ProgramOutput&) = delete;
   ProgramOutput& operator=(const ProgramOutput&) = delete;
@@ -35,6 +35,9 @@ class ProgramOutput final : public std::streambuf {
   int fd_;
   std::string pending_;  // bytes not yet shown
   std::string failure_;
+#if defined(_WIN32)
+  unsigned int consolePageBefore_ = 0;  // the console's code page to put back
+#endif
 };
 
 // Flushes the stream; the reason its output could not be written, or empty
