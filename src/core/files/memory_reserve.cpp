@@ -26,7 +26,12 @@ void onNoMemory() {
 // Without any memory of its own.
 void writeAll(const char* text) {
   for (std::size_t left = std::strlen(text); left > 0;) {
+#if defined(_WIN32)
+    // Windows' write takes a count of 32 bits; these texts are short.
+    const ssize_t put = ::write(STDERR_FILENO, text, static_cast<unsigned int>(left));
+#else
     const ssize_t put = ::write(STDERR_FILENO, text, left);
+#endif
     if (put <= 0) return;
     text += put;
     left -= static_cast<std::size_t>(put);
