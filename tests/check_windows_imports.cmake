@@ -1,6 +1,8 @@
-# Fails unless every Windows program given (PROGRAMS) imports system DLLs
-# alone, as OBJDUMP (mingw-w64's) lists them: no C++ runtime, no libgcc or
-# winpthread DLL that an unpacked zip would lack.
+# Fails unless every Windows program given (PROGRAMS), as OBJDUMP
+# (mingw-w64's) reads it, imports system DLLs alone (no C++ runtime, no
+# libgcc or winpthread DLL that an unpacked zip would lack), is hardened
+# (relocated anywhere in 64 bits, its data never run) and carries the
+# manifest that makes its code page UTF-8.
 set(system_dlls "KERNEL32.dll" "msvcrt.dll" "ADVAPI32.dll" "SHELL32.dll" "USER32.dll"
                 "bcrypt.dll")
 foreach(program IN LISTS PROGRAMS)
@@ -21,5 +23,14 @@ foreach(program IN LISTS PROGRAMS)
       message(FATAL_ERROR "${program} imports ${dll}, which is no system DLL")
     endif()
   endforeach()
+  foreach(flag HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT)
+    if(NOT headers MATCHES "\n[ \t]+${flag}\n")
+      message(FATAL_ERROR "${program} is built without ${flag}")
+    endif()
+  endforeach()
+  file(STRINGS "${program}" manifest REGEX "<activeCodePage[^>]*>UTF-8</activeCodePage>")
+  if(NOT manifest)
+    message(FATAL_ERROR "${program} carries no manifest of the UTF-8 code page")
+  endif()
 endforeach()
-message(STATUS "every program imports system DLLs alone")
+message(STATUS "every program imports system DLLs alone, is hardened and in UTF-8")

@@ -234,5 +234,26 @@ TEST_F(EditorOnWindows, TheNoticeOfASmallConsoleAsOnLinux) {
   interruptAndCompare({});
 }
 
+// Ctrl+C ends dunmarrow-save as SIGINT does: at once with 130 while nothing
+// is being written, here while it waits for the document on standard input.
+TEST(SaveToolOnWindows, CtrlCEndsItAsOnLinux) {
+  test::ScratchDir dir;
+  for (const test::BuildSide& side : {test::linuxSide(), test::windowsSide()}) {
+    SCOPED_TRACE(side.name);
+    const fs::path folder = dir.path() / side.name;
+    test::copyDemoFolder(folder);
+    const auto before = test::filesIn(folder);
+    test::TmuxTerminal term(folder);
+    term.run("echo STARTED; " + side.environment + " " + side.runner + " " +
+             test::shellQuote(side.saveTool) + " apply 3 -; echo EXIT=$?");
+    ASSERT_TRUE(term.waitForText("STARTED"));
+    // Time to start and to take Ctrl+C over: wine's first start is slow.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    term.key("C-c");
+    EXPECT_TRUE(term.waitForText("EXIT=130")) << term.capture();
+    EXPECT_EQ(test::filesIn(folder), before);
+  }
+}
+
 }  // namespace
 }  // namespace dm
