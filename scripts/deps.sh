@@ -10,6 +10,7 @@ if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 if [ "${1:-}" = "--lint" ]; then packages+=(clang-format clang-tidy); fi
 if [ "${1:-}" = "--clang-libcxx" ]; then packages+=(clang libc++-dev libc++abi-dev); fi
 if [ "${1:-}" = "--package" ]; then packages+=(dpkg-dev file lintian); fi
+if [ "${1:-}" = "--windows" ]; then packages+=(g++-mingw-w64-x86-64 wine wine64); fi
 if [ "${1:-}" = "--web" ]; then
   packages+=(emscripten chromium nodejs)
   # Some builds of nodejs bring npm themselves, and Debian's npm conflicts with them.
