@@ -54,6 +54,9 @@ int restoreCommand(ToolRun& run) {
   std::vector<DifferingRun> runs;
   forEachDifference(save->heldFile(), *backup, size, layout,
                     [&](const DifferingRun& difference) { runs.push_back(difference); });
+  // Closed before the new backup takes its name: Windows replaces no file
+  // that is open.
+  backup->close();
   const ChangeList changes = run.commit(*save, restoringChanges(runs));
   if (run.json()) {
     Json document = run.slotJson(slot);
