@@ -7,22 +7,14 @@
 
 #include "core/files/file_error.h"
 #include "core/files/file_system.h"
+#include "core/files/platform_checks.h"
 #include "support/fixtures.h"
 
 namespace dm {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The report for opening path; empty when it opens.
-std::string openFailure(const std::string& path, Access access = Access::kReadOnly) {
-  try {
-    systemFileSystem().open(path, access);
-  } catch (const FileError& error) {
-    return error.what();
-  }
-  return {};
-}
+using test::openFailure;
 
 // What stands at the name is said as it is, and nothing waits for a writer.
 TEST(PosixFileSystem, OpenSaysWhyANameIsNoRegularFile) {

@@ -2,18 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "core/files/file_paths.h"
+#include "core/files/platform_checks.h"
 #include "core/savefile/save_slots.h"
 
 namespace dm {
 namespace {
 
 TEST(PosixPaths, FolderAndNameOfAPath) {
-  const struct {
-    const char* path;
-    const char* folder;
-    const char* name;
-    bool namesItsFolder;
-  } cases[] = {
+  const test::PathParts cases[] = {
       {"save0.sav", ".", "save0.sav", false},
       {"saves/save0.sav", "saves", "save0.sav", true},
       {"/save0.sav", "/", "save0.sav", true},
@@ -22,11 +18,7 @@ TEST(PosixPaths, FolderAndNameOfAPath) {
       {"saves/", "saves", "", true},
       {"C:\\save0.sav", ".", "C:\\save0.sav", false},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(folderOf(c.path), c.folder) << c.path;
-    EXPECT_EQ(fileNameOf(c.path), c.name) << c.path;
-    EXPECT_EQ(namesItsFolder(c.path), c.namesItsFolder) << c.path;
-  }
+  test::expectParts(cases);
   EXPECT_EQ(joinPath("/", "save0.sav"), "/save0.sav");
   EXPECT_EQ(joinPath("saves", "save0.sav"), "saves/save0.sav");
   EXPECT_EQ(joinPath(".", "save0.sav"), "save0.sav");

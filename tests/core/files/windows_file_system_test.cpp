@@ -9,6 +9,7 @@
 #include "core/files/file_error.h"
 #include "core/files/file_paths.h"
 #include "core/files/file_system.h"
+#include "core/files/platform_checks.h"
 #include "core/files/windows_system.h"
 #include "support/fixtures.h"
 #include "support/platform.h"
@@ -17,16 +18,7 @@ namespace dm {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The report for opening path; empty when it opens.
-std::string openFailure(const std::string& path, Access access = Access::kReadOnly) {
-  try {
-    systemFileSystem().open(path, access);
-  } catch (const FileError& error) {
-    return error.what();
-  }
-  return {};
-}
+using test::openFailure;
 
 // What stands at the name is said as the POSIX systems say it.
 TEST(WindowsFileSystem, OpenSaysWhyANameIsNoRegularFile) {

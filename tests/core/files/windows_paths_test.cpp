@@ -9,18 +9,14 @@
 
 #include "core/files/data_lookup.h"
 #include "core/files/file_paths.h"
+#include "core/files/platform_checks.h"
 #include "core/savefile/save_slots.h"
 
 namespace dm {
 namespace {
 
 TEST(WindowsPaths, FolderAndNameOfAPath) {
-  const struct {
-    const char* path;
-    const char* folder;
-    const char* name;
-    bool namesItsFolder;
-  } cases[] = {
+  const test::PathParts cases[] = {
       {"save0.sav", ".", "save0.sav", false},
       {"saves\\save0.sav", "saves", "save0.sav", true},
       {"saves/save0.sav", "saves", "save0.sav", true},
@@ -32,11 +28,7 @@ TEST(WindowsPaths, FolderAndNameOfAPath) {
       {"\\\\server\\share\\save0.sav", "\\\\server\\share\\", "save0.sav", true},
       {"\\\\server\\share\\dm\\save0.sav", "\\\\server\\share\\dm", "save0.sav", true},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(folderOf(c.path), c.folder) << c.path;
-    EXPECT_EQ(fileNameOf(c.path), c.name) << c.path;
-    EXPECT_EQ(namesItsFolder(c.path), c.namesItsFolder) << c.path;
-  }
+  test::expectParts(cases);
   const struct {
     const char* folder;
     const char* joined;
