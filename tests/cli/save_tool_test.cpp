@@ -657,17 +657,13 @@ TEST_F(SaveToolTest, HelpForTheProgramAndEachCommand) {
 }
 
 // An output that the disk cannot take.
-class FullDisk {
+class UnwritableOutput {
  public:
-  FullDisk()
-      : fd_(::open("/dev/full", O_WRONLY | test::kPrivateDescriptor)),
-        buffer_(fd_),
-        out_(&buffer_) {}
-  ~FullDisk() { ::close(fd_); }
+  UnwritableOutput() : buffer_(unwritable_.fd()), out_(&buffer_) {}
   std::ostream& out() { return out_; }
 
  private:
-  int fd_;
+  test::UnwritableDescriptor unwritable_;
   ProgramOutput buffer_;
   std::ostream out_;
 };
@@ -678,10 +674,12 @@ TEST_F(SaveToolTest, OutputThatCannotBeWrittenIsAnError) {
            {{"--json", "heroes", "1"}, 1},
            {{"--help"}, 1},
            {{"diff", "save0.sav", "save1.sav"}, 2}}) {
-    FullDisk disk;
-    const ToolRun run = saveTool(args, &disk.out());
+    UnwritableOutput output;
+    const ToolRun run = saveTool(args, &output.out());
     EXPECT_EQ(run.status, status) << args[0];
-    EXPECT_EQ(run.err, "dunmarrow-save: write error: No space left on device\n") << args[0];
+    EXPECT_EQ(run.err, std::string("dunmarrow-save: write error: ") +
+                           test::UnwritableDescriptor::reason() + "\n")
+        << args[0];
   }
 }
 

@@ -73,4 +73,39 @@ inline int exitStatusOf(const std::string& program, const std::string& arguments
 #endif
 }
 
+// A descriptor whose writes fail, and the reason the programs then give: a
+// full disk on POSIX (/dev/full); on Windows, which has no such device, a
+// pipe whose reader went away.
+class UnwritableDescriptor {
+ public:
+  UnwritableDescriptor() {
+#if defined(_WIN32)
+    int ends[2] = {-1, -1};
+    if (::_pipe(ends, 4096, O_BINARY) == 0) {
+      ::close(ends[0]);
+      fd_ = ends[1];
+    }
+#else
+    fd_ = ::open("/dev/full", O_WRONLY | kPrivateDescriptor);
+#endif
+  }
+  ~UnwritableDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UnwritableDescriptor(const UnwritableDescriptor&) = delete;
+  UnwritableDescriptor& operator=(const UnwritableDescriptor&) = delete;
+
+  int fd() const { return fd_; }
+  static const char* reason() {
+#if defined(_WIN32)
+    return "Broken pipe";
+#else
+    return "No space left on device";
+#endif
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace dm::test
