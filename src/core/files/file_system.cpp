@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/files/file_error.h"
 #include "core/files/file_paths.h"
 
 namespace dm {
@@ -16,6 +17,18 @@ bool isMadeBeside(const std::string& name, const std::string& path) {
       name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
       });
+}
+
+void reserveByRewriting(OpenFile& file, const std::string& path, std::int64_t pos,
+                        std::int64_t length) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  bytes.resize(file.readAt(pos, bytes));
+  try {
+    file.writeAt(pos, bytes);
+  } catch (const FileError& error) {
+    // errno may no longer be the write's own (a short write has none).
+    throw FileError(path, "write", nothingWritten(error.reason()));
+  }
 }
 
 std::vector<std::uint8_t> readPadded(OpenFile& file, std::int64_t pos, std::size_t n) {

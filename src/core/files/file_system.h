@@ -195,6 +195,13 @@ bool isMadeBeside(const std::string& name, const std::string& path);
 // What such a name begins with: ".save0.sav.bak.".
 std::string madeBesidePrefix(const std::string& path);
 
+// Takes the room for the bytes from pos on, length of them, where the system
+// has no call that reserves it: writing the bytes that are there takes the
+// room as well and changes nothing. A failure is the FileError of a write
+// of path that says nothing was written.
+void reserveByRewriting(OpenFile& file, const std::string& path, std::int64_t pos,
+                        std::int64_t length);
+
 // n bytes at pos; bytes at or past the end of the file read as 0.
 std::vector<std::uint8_t> readPadded(OpenFile& file, std::int64_t pos, std::size_t n);
 

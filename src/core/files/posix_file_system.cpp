@@ -162,16 +162,8 @@ class PosixFile final : public OpenFile {
     // part way; fallocate reserves the room all the same.
     if (pos > fileSizeLimit() - length) throw noRoom(EFBIG);
     if (allocated(pos, length)) return;
-    // A file system without fallocate: writing the bytes that are there
-    // takes the room as well and changes nothing.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    bytes.resize(readAt(pos, bytes));
-    try {
-      writeAt(pos, bytes);
-    } catch (const FileError& error) {
-      // errno may no longer be the write's own (a short write has none).
-      throw FileError(path_, "write", nothingWritten(error.reason()));
-    }
+    // A file system without fallocate.
+    reserveByRewriting(*this, path_, pos, length);
   }
 
   bool tryLock(LockKind kind) override {

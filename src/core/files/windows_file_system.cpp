@@ -127,15 +127,7 @@ class WindowsFile final : public OpenFile {
       // their room on the disk already.
       return;
     }
-    // Writing the bytes that are there takes the room as well and changes
-    // nothing.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    bytes.resize(readAt(pos, bytes));
-    try {
-      writeAt(pos, bytes);
-    } catch (const FileError& error) {
-      throw FileError(path_, "write", nothingWritten(error.reason()));
-    }
+    reserveByRewriting(*this, path_, pos, length);
   }
 
   bool tryLock(LockKind kind) override {
