@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "core/files/file_error.h"
@@ -254,12 +255,28 @@ TEST(BlockSearch, ReadsTheFileInBlocks) {
   }
 }
 
+// Progress that nobody watches, but for a step taken once at its first report.
+class FirstReportProgress final : public SearchProgress {
+ public:
+  std::function<void()> onFirstReport;
+  void passed(std::int64_t, std::int64_t) override { report(); }
+  void reached(std::int64_t) override { report(); }
+
+ private:
+  void report() {
+    if (!onFirstReport) return;
+    const auto step = std::move(onFirstReport);
+    onFirstReport = nullptr;
+    step();
+  }
+};
+
 // What the searches need besides the file system.
 struct SearchContext {
   TextTable table = test::sampleTable();
   SearchState s;
   MoneyState money;
-  NoProgress progress;
+  FirstReportProgress progress;
 };
 
 struct Search {
@@ -334,6 +351,19 @@ TEST_F(EverySearchTest, RefusesSavesWhosePositionsCouldPass32Bits) {
       EXPECT_EQ(e.operation(), "open");
       EXPECT_EQ(e.reason(), "the file is too large (the editor takes saves below 2 GiB)");
     }
+  }
+}
+
+// Another program may cut the save short while it is searched. The reads
+// then come back short; the searches take what is missing as zeros and end
+// as usual, where a mapped file would have died of SIGBUS.
+TEST_F(EverySearchTest, EndsAsUsualWhenTheSaveIsCutShortWhileSearched) {
+  for (const Search& search : kSearches) {
+    test::writeFile("save0.sav", Bytes(8 << 20, 0x11));
+    SearchContext context;
+    context.progress.onFirstReport = [] { EXPECT_EQ(::truncate("save0.sav", 100), 0); };
+    EXPECT_NO_THROW(search.run(context, systemFileSystem())) << search.name;
+    EXPECT_FALSE(context.progress.onFirstReport) << search.name << " told no progress";
   }
 }
 
