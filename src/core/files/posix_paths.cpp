@@ -1,7 +1,7 @@
-// Paths and data places on the POSIX systems: "/" parts a path and starts
-// an absolute one, ":" parts a list of folders, the data folders follow
-// the XDG base directory rules, and the program knows the file it was
-// started from as the system tells it, and its arguments as main has them.
+// Data places on the POSIX systems (what parts a path is slash_paths.cpp's):
+// the data folders follow the XDG base directory rules, and the program
+// knows the file it was started from as the system tells it, and its
+// arguments as main has them.
 #include <unistd.h>
 
 #include <cstdint>
@@ -68,18 +68,6 @@ std::string folderOfThisProgram() {
 }
 
 }  // namespace
-
-bool isPathSeparator(char c) { return c == '/'; }
-
-char pathSeparator() { return '/'; }
-
-bool isAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
-
-std::size_t rootLength(std::string_view path) { return isAbsolutePath(path) ? 1 : 0; }
-
-bool mayStandInAName(char c) { return c != '/' && c != '\0'; }
-
-char pathListSeparator() { return ':'; }
 
 std::string defaultDataFolders() { return "/usr/local/share:/usr/share"; }
 

@@ -1,7 +1,7 @@
-// Paths and data places on the web platform: "/" parts a path and starts an
-// absolute one, ":" parts a list of folders, and the environment, the
-// program's folder and the data folders are what the host says: node's
-// own for the tools, the page's (its bundled table) in the browser.
+// Data places on the web platform (its paths are POSIX's, slash_paths.cpp):
+// the environment, the program's folder and the data folders are what the
+// host says: node's own for the tools, the page's (its bundled table) in
+// the browser.
 #include <string>
 #include <vector>
 
@@ -16,18 +16,6 @@ namespace {
 std::string environment(const char* name) { return takeHostText(dm_host_environment(name)); }
 
 }  // namespace
-
-bool isPathSeparator(char c) { return c == '/'; }
-
-char pathSeparator() { return '/'; }
-
-bool isAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
-
-std::size_t rootLength(std::string_view path) { return isAbsolutePath(path) ? 1 : 0; }
-
-bool mayStandInAName(char c) { return c != '/' && c != '\0'; }
-
-char pathListSeparator() { return ':'; }
 
 std::string defaultDataFolders() { return takeHostText(dm_host_default_data_folders()); }
 
