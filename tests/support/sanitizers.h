@@ -12,9 +12,10 @@ constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// Whether every step takes several times as long as in a native build:
-// under the sanitizers' checks, or as WebAssembly under node.
-#if defined(__EMSCRIPTEN__)
+// Whether every step takes several times as long as in an optimized native
+// build: under the sanitizers' checks, unoptimized (a debug build), or as
+// WebAssembly under node.
+#if defined(__EMSCRIPTEN__) || !defined(__OPTIMIZE__)
 constexpr bool kSlowBuild = true;
 #else
 constexpr bool kSlowBuild = kAddressSanitizer;
