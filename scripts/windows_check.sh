@@ -9,16 +9,18 @@ bash "$top/scripts/deps.sh" --windows
 cd "$top"
 
 # One prefix in the build folder, made once: its first start is slow. One
-# wineserver for every run of the check, ended on the way out.
+# wineserver for every run of the check, ended on the way out. Wine starts
+# without address randomization (setarch -R), which now and then puts the
+# heap where wine must map its own data (tests/windows/both_builds.h).
 export WINEPREFIX="$top/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p build/windows
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
   echo "windows check: making the wine prefix"
   # A server of a prefix removed a moment ago may still be ending: once more
   # after it is gone.
-  if ! wineboot --init >build/windows/wineboot.log 2>&1; then
+  if ! setarch -R wineboot --init >build/windows/wineboot.log 2>&1; then
     wineserver --kill 2>/dev/null || true
-    wineboot --init >build/windows/wineboot.log 2>&1 || { cat build/windows/wineboot.log >&2; exit 1; }
+    setarch -R wineboot --init >build/windows/wineboot.log 2>&1 || { cat build/windows/wineboot.log >&2; exit 1; }
   fi
 fi
 # Whatever server the prefix had (wineboot's lingers a moment) is ended first.
@@ -28,7 +30,7 @@ wineserver --persistent
 trap 'wineserver --kill 2>/dev/null || true' EXIT
 # Its services start with the first program and live as long as the
 # server: started here, they hold no output of the build open.
-wine cmd /c exit >/dev/null 2>&1 </dev/null
+setarch -R wine cmd /c exit >/dev/null 2>&1 </dev/null
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
@@ -56,7 +58,7 @@ for text in README.txt LICENSE.txt; do
 done
 mkdir "$unpacked/saves"
 cp "$unpacked"/examples/save*.sav "$unpacked/saves/"
-slots=$(cd "$unpacked/saves" && wine "$unpacked/dunmarrow-save.exe" slots)
+slots=$(cd "$unpacked/saves" && setarch -R wine "$unpacked/dunmarrow-save.exe" slots)
 if ! grep -q "^1     A    save0.sav  yes" <<<"$slots"; then
   echo "windows check: the unpacked dunmarrow-save.exe did not list the saves:" >&2
   echo "$slots" >&2

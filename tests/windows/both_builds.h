@@ -35,6 +35,13 @@ inline std::string wineEnvironment() {
          " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=";
 }
 
+// How a shell starts wine. Its loader lies at a fixed address, the heap
+// right behind it at a random distance, and wine maps its shared user data
+// at another fixed address, which the heap now and then covers: one start
+// in a few thousand then fails ("failed to map the shared user data").
+// Without the randomization every start finds the place free.
+inline constexpr const char* kWine = "setarch -R wine";
+
 // A program of either build, as a shell runs it in a folder of its own:
 // nothing installed is found by either, and the Windows program's own
 // folder holds no table.
@@ -43,7 +50,7 @@ struct BuildSide {
   std::string saveTool;
   std::string editor;
   std::string environment;
-  std::string runner;  // "" or "wine"
+  std::string runner;  // "" or kWine
 };
 
 inline BuildSide linuxSide() {
@@ -56,7 +63,7 @@ inline BuildSide windowsSide() {
   const std::filesystem::path programs = windowsBuildDir() / "src" / "programs";
   return {"windows", (programs / "dunmarrow-save.exe").string(),
           (programs / "dunmarrow-ce.exe").string(),
-          "env -i PATH=/usr/bin:/bin HOME=/nowhere/home LANG=C.UTF-8 " + wineEnvironment(), "wine"};
+          "env -i PATH=/usr/bin:/bin HOME=/nowhere/home LANG=C.UTF-8 " + wineEnvironment(), kWine};
 }
 
 struct Outcome {

@@ -64,7 +64,7 @@ ShownScreen linuxScreen(test::TmuxTerminal& term) {
 // The Windows editor's screen, as its console holds it.
 ShownScreen windowsScreen() {
   const std::string tool = (test::windowsBuildDir() / "tests" / "console-cells.exe").string();
-  const std::string text = test::commandOutput(test::wineEnvironment() + " wine " +
+  const std::string text = test::commandOutput(test::wineEnvironment() + " " + test::kWine + " " +
                                                test::shellQuote(tool) + " dunmarrow-ce.exe");
   std::vector<std::string> lines;
   for (std::size_t from = 0; from < text.size();) {
@@ -138,7 +138,7 @@ class EditorOnWindows : public ::testing::Test {
     linux_ = std::make_unique<test::TmuxTerminal>(dir_.path() / "linux", columns, rows);
     windows_ = std::make_unique<test::TmuxTerminal>(dir_.path() / "windows", columns, rows);
     linux_->run(test::shellQuote(test::linuxSide().editor) + "; echo EXIT=$?");
-    windows_->run(test::wineEnvironment() + " wine " +
+    windows_->run(test::wineEnvironment() + " " + test::kWine + " " +
                   test::shellQuote(test::windowsSide().editor) + "; echo EXIT=$?");
   }
 
