@@ -7,11 +7,14 @@
 namespace dm {
 
 std::span<const std::uint8_t> CopyingScanReader::bytes(std::int64_t pos, std::size_t count) {
-  buffer_.resize(count);
+  if (buffer_.size() < count + kPage) buffer_.resize(count + kPage);
+  const auto start = reinterpret_cast<std::uintptr_t>(buffer_.data());
+  const std::size_t skip = (static_cast<std::uintptr_t>(pos) - start) % kPage;
+  const std::span<std::uint8_t> stretch(buffer_.data() + skip, count);
   std::size_t got = 0;
-  if (pos < size_ && count > 0) got = file_.readAt(pos, buffer_);
-  std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(got), buffer_.end(), std::uint8_t{0});
-  return buffer_;
+  if (pos < size_ && count > 0) got = file_.readAt(pos, stretch);
+  std::fill(stretch.begin() + static_cast<std::ptrdiff_t>(got), stretch.end(), std::uint8_t{0});
+  return stretch;
 }
 
 std::unique_ptr<ScanReader> OpenFile::scanReader(std::int64_t size, ScanDirection) {

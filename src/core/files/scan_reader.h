@@ -24,11 +24,17 @@ class ScanReader {
   virtual std::span<const std::uint8_t> bytes(std::int64_t pos, std::size_t count) = 0;
 };
 
-// The reader every file has: readAt into a buffer of its own.
+// The reader every file has: readAt into a buffer of its own, each byte
+// at the same place in a page of the buffer as in a page of the file. The
+// system's copy out of its cache runs five times slower where a page of
+// the buffer starts a few bytes past a page of the file (4K aliasing: a
+// load of the next bytes waits on a store to the same place in a page).
 class CopyingScanReader final : public ScanReader {
  public:
   CopyingScanReader(OpenFile& file, std::int64_t size) : file_(file), size_(size) {}
   std::span<const std::uint8_t> bytes(std::int64_t pos, std::size_t count) override;
+
+  static constexpr std::size_t kPage = 4096;
 
  private:
   OpenFile& file_;

@@ -271,6 +271,34 @@ class FirstReportProgress final : public SearchProgress {
   }
 };
 
+// The reader gives the file's bytes (zeros past its end), each at the same
+// place in a page of memory as in a page of the file, whatever the stretch
+// and the stretches before it: the system copies out of its cache five
+// times slower otherwise.
+TEST(ScanReaderTest, EachByteLandsAtItsPlaceInAPage) {
+  Bytes bytes(3 << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  MemoryFile file(bytes);
+  const auto reader = file.scanReader(std::ssize(bytes), ScanDirection::kBackward);
+  const struct {
+    std::int64_t pos;
+    std::size_t count;
+  } stretches[] = {{(3 << 20) - 5000, 1 << 20}, {37, 1},      {4095, 4097}, {1 << 20, 1 << 20},
+                   {(3 << 20) - 10, 4096},      {0, 1 << 20}, {10000, 2}};
+  for (const auto& stretch : stretches) {
+    SCOPED_TRACE(stretch.pos);
+    const auto got = reader->bytes(stretch.pos, stretch.count);
+    ASSERT_EQ(got.size(), stretch.count);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(got.data()) % 4096,
+              static_cast<std::uintptr_t>(stretch.pos) % 4096);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const auto at = static_cast<std::size_t>(stretch.pos) + i;
+      ASSERT_EQ(got[i], at < bytes.size() ? bytes[at] : 0) << at;
+    }
+  }
+}
+
 // What the searches need besides the file system.
 struct SearchContext {
   TextTable table = test::sampleTable();
