@@ -58,6 +58,18 @@ std::string NamedPlace::fieldName() const {
   return field != nullptr ? snakeName(*field) : "balance";
 }
 
+std::string NamedPlace::subject() const {
+  return hero == 0 ? fieldName() : heroLabel(hero, name) + " " + fieldName();
+}
+
+void NamedPlace::addTo(Json& object) const {
+  if (hero != 0) {
+    object["hero"] = hero;
+    object["name"] = name;
+  }
+  object["field"] = fieldName();
+}
+
 std::int64_t NamedPlace::value(std::span<const std::uint8_t> bytes) const {
   return field != nullptr ? placeValue(*field, bytes) : loadInt32(bytes);
 }
@@ -76,6 +88,18 @@ const NamedPlace* SaveLayout::at(std::int64_t offset) const {
 }
 
 SaveLayout layoutOf(FileSystem& files, const std::string& path, const TextTable& table) {
+  // The money field where money finds it, in a run of its own.
+  MoneyState money;
+  SearchState search;
+  std::optional<std::int64_t> moneyField;
+  if (findMoneyMarkerAsAFreshRun(files, path, table, search, money)) {
+    moneyField = money.field.position();
+  }
+  return layoutOf(files, path, table, moneyField);
+}
+
+SaveLayout layoutOf(FileSystem& files, const std::string& path, const TextTable& table,
+                    std::optional<std::int64_t> moneyField) {
   SaveLayout layout;
   SaveSearches searches(files, path, table);
   for (const HeroReport& report : searches.listedHeroes()) {
@@ -85,12 +109,7 @@ SaveLayout layoutOf(FileSystem& files, const std::string& path, const TextTable&
           {report.base + place.offset, place.width(), report.hero, report.name, place.field});
     }
   }
-  // The money field where money finds it, in a run of its own.
-  MoneyState money;
-  SearchState search;
-  if (findMoneyMarkerAsAFreshRun(files, path, table, search, money)) {
-    layout.add({money.field.position(), 4, 0, {}, nullptr});
-  }
+  if (moneyField) layout.add({*moneyField, 4, 0, {}, nullptr});
   layout.sort();
   return layout;
 }
@@ -117,9 +136,7 @@ void forEachDifference(OpenFile& a, OpenFile& b, std::int64_t common, const Save
 }
 
 std::string runSubject(const DifferingRun& run) {
-  if (run.place == nullptr) return "unknown";
-  if (run.place->hero == 0) return run.place->fieldName();
-  return heroLabel(run.place->hero, run.place->name) + " " + run.place->fieldName();
+  return run.place != nullptr ? run.place->subject() : "unknown";
 }
 
 std::string runChange(const DifferingRun& run) {
@@ -129,11 +146,11 @@ std::string runChange(const DifferingRun& run) {
 
 Json runJson(const DifferingRun& run) {
   Json change = {{"offset", run.offset}};
-  if (run.place != nullptr && run.place->hero != 0) {
-    change["hero"] = run.place->hero;
-    change["name"] = run.place->name;
+  if (run.place != nullptr) {
+    run.place->addTo(change);
+  } else {
+    change["field"] = "unknown";
   }
-  change["field"] = run.place != nullptr ? run.place->fieldName() : "unknown";
   change["old"] = hex(run.before);
   change["new"] = hex(run.after);
   if (run.place != nullptr) {

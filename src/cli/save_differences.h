@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -27,6 +28,11 @@ struct NamedPlace {
   const HeroField* field = nullptr;  // nullptr for the balance
 
   std::string fieldName() const;
+  // "hero 1 Rowan life", "balance": the place as the reports name it.
+  std::string subject() const;
+  // Puts the place into a JSON object: "hero" and "name" where it is a
+  // hero's, then "field".
+  void addTo(Json& object) const;
   // The value the place's bytes hold, as the editor shows it.
   std::int64_t value(std::span<const std::uint8_t> bytes) const;
 };
@@ -45,6 +51,10 @@ class SaveLayout {
 // The layout of the save at path, searched as a fresh run of the editor
 // finds its heroes, and its money field as money finds it.
 SaveLayout layoutOf(FileSystem& files, const std::string& path, const TextTable& table);
+// The same with the money field's position given (none: no money field),
+// for a run that has looked for it already.
+SaveLayout layoutOf(FileSystem& files, const std::string& path, const TextTable& table,
+                    std::optional<std::int64_t> moneyField);
 
 // Differing bytes that lie together: within one named place (its values
 // read whole from both files), or unknown bytes, at most eight of them.

@@ -49,8 +49,7 @@ std::string placesText(const std::vector<const NamedPlace*>& touched) {
   std::string text;
   for (const NamedPlace* place : touched) {
     if (!text.empty()) text += ", ";
-    text += place->hero == 0 ? place->fieldName()
-                             : heroLabel(place->hero, place->name) + " " + place->fieldName();
+    text += place->subject();
   }
   return text;
 }
@@ -59,18 +58,18 @@ Json placesJson(const std::vector<const NamedPlace*>& touched) {
   Json list = Json::array();
   for (const NamedPlace* place : touched) {
     Json entry = Json::object();
-    if (place->hero != 0) entry = {{"hero", place->hero}, {"name", place->name}};
-    entry["field"] = place->fieldName();
+    place->addTo(entry);
     list.push_back(entry);
   }
   return list;
 }
 
 // The value search's places of a balance, when there are several: a table
-// of where each lies and what the save's layout has there.
+// of where each lies and what the save's layout has there (the save has no
+// money marker, so no money field).
 void printPlaces(ToolRun& run, int slot, const HeldSave& save, std::int32_t balance,
                  const BalancePlaces& places) {
-  const SaveLayout layout = layoutOf(run.files(), save.path(), run.table());
+  const SaveLayout layout = layoutOf(run.files(), save.path(), run.table(), std::nullopt);
   if (run.json()) {
     Json list = Json::array();
     for (const std::int64_t position : places.positions) {
