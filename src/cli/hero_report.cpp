@@ -66,12 +66,13 @@ const HeroField& talentField() {
   return talent;
 }
 
+bool talentHolds(const std::vector<std::int64_t>& talent, std::int64_t value) {
+  return std::all_of(talent.begin(), talent.end(), [&](std::int64_t v) { return v == value; });
+}
+
 std::string talentText(const std::vector<std::int64_t>& talent) {
-  const auto all = [&](std::int64_t value) {
-    return std::all_of(talent.begin(), talent.end(), [&](std::int64_t v) { return v == value; });
-  };
-  if (all(kTalentGranted)) return "granted";
-  if (all(0)) return "not granted";
+  if (talentHolds(talent, kTalentGranted)) return "granted";
+  if (talentHolds(talent, 0)) return "not granted";
   std::string text;
   for (const std::int64_t value : talent) {
     text += (text.empty() ? "" : " ") + std::to_string(value);

@@ -31,6 +31,8 @@ struct HeroReport {
 
 // The field the editor's key 9 grants.
 const HeroField& talentField();
+// Whether every place of the talent holds value.
+bool talentHolds(const std::vector<std::int64_t>& talent, std::int64_t value);
 // "granted", "not granted", or the values themselves where the places hold
 // neither.
 std::string talentText(const std::vector<std::int64_t>& talent);

@@ -74,7 +74,7 @@ std::vector<HeroReport> heroesToWrite(const ApplyDocument& document, SaveSearche
       differs = true;
     }
     checkTold(hero, report, told);
-    if (hero.grantTalent && talentText(report.talent) != talentText({kTalentGranted})) {
+    if (hero.grantTalent && !talentHolds(report.talent, kTalentGranted)) {
       session.grantTalent();
       differs = true;
     }

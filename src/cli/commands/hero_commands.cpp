@@ -10,10 +10,9 @@ namespace {
 
 // The talent in a narrow column: "yes", "no", or what the save holds there.
 std::string talentMark(const std::vector<std::int64_t>& talent) {
-  std::string text = talentText(talent);
-  if (text == talentText({kTalentGranted})) return "yes";
-  if (text == talentText({0})) return "no";
-  return text;
+  if (talentHolds(talent, kTalentGranted)) return "yes";
+  if (talentHolds(talent, 0)) return "no";
+  return talentText(talent);
 }
 
 // The heroes as one narrow table: number, name and where the key lies ("-"
