@@ -171,8 +171,8 @@ class EveryHeroSearch {
   std::optional<std::int64_t> leadKeyAtMargin(const std::string& leadKey) {
     const std::int64_t at = save_.size - kLeadScanMargin;
     if (at < 0 || std::ssize(leadKey) != kLeadScanMargin) return std::nullopt;
-    const auto reader = save_.file->scanReader(save_.size, ScanDirection::kBackward);
-    const Piece piece{reader->bytes(at, leadKey.size()), at};
+    const std::vector<std::uint8_t> bytes = readPadded(*save_.file, at, leadKey.size());
+    const Piece piece{bytes, at};
     if (!piece.holdsAt(at, leadKey)) return std::nullopt;
     return at;
   }

@@ -27,6 +27,17 @@ std::optional<std::int64_t> firstMarker(SearchedSave& save, ByteView marker, std
   return std::nullopt;
 }
 
+// The money field the marker at match points to, with the balance it
+// holds; returns the position of the marker's offset byte, the last the
+// marker scan examines.
+std::int64_t recordMarkerAt(SearchedSave& save, std::int64_t match, MoneyState& money) {
+  const std::int64_t offsetAt = match - kOffsetByteBack;
+  const std::int64_t field = match + readPadded(*save.file, offsetAt, 1)[0];
+  money.field = MoneyField::foundAt(field);
+  money.storedBalance = loadInt32(readPadded(*save.file, field, 4));
+  return offsetAt;
+}
+
 // Where the marker scan, from the lead hero's position, finds the marker,
 // and what it records.
 void recordMarkerScan(SearchedSave& save, std::int64_t markerLength,
@@ -34,12 +45,7 @@ void recordMarkerScan(SearchedSave& save, std::int64_t markerLength,
   const std::int64_t first = search.hero(1).origin() + 1;
   search.lastPositionTried = std::max(first, save.size - markerLength);
   money.field = MoneyField::notFound();
-  if (!match) return;
-  search.lastPositionTried = *match - kOffsetByteBack;
-  const std::uint8_t offset = readPadded(*save.file, search.lastPositionTried, 1)[0];
-  const std::int64_t field = *match + offset;
-  money.field = MoneyField::foundAt(field);
-  money.storedBalance = loadInt32(readPadded(*save.file, field, 4));
+  if (match) search.lastPositionTried = recordMarkerAt(save, *match, money);
 }
 
 // The pass down: block by block, the last lead hero key that the lead scan
@@ -147,11 +153,7 @@ bool findMoneyMarker(FileSystem& files, const std::string& savePath, const TextT
     const auto match = firstMarker(save, bytesOf(marker), first, last, progress, block);
     lastTried = last;
     if (match) {
-      lastTried = *match - kOffsetByteBack;
-      const std::uint8_t offset = readPadded(*save.file, lastTried, 1)[0];
-      const std::int64_t field = *match + offset;
-      money.field = MoneyField::foundAt(field);
-      money.storedBalance = loadInt32(readPadded(*save.file, field, 4));
+      lastTried = recordMarkerAt(save, *match, money);
       progress.reached(lastTried);
     }
   }
