@@ -26,23 +26,23 @@ using Args = std::span<const std::string>;
 
 constexpr std::string_view kProgram = "dunmarrow-lang";
 
-// "dunmarrow-lang: " and, where a place is known, "FILE: ", "FILE:LINE: " or
-// "FILE:LINE:COLUMN: ".
-std::string said(const std::string& file = {}, SourcePlace place = {}) {
-  std::string prefix = std::string(kProgram) + ": ";
-  if (file.empty()) return prefix;
-  prefix += visibleLine(file);
-  if (place.line > 0) prefix += ":" + std::to_string(place.line);
-  if (place.line > 0 && place.column > 0) prefix += ":" + std::to_string(place.column);
-  return prefix + ": ";
-}
-
 // "-" stands for standard input, and for standard output after -o.
 constexpr std::string_view kStandardStream = "-";
 
 // How the messages name an input.
 std::string inputName(const std::string& path) {
   return path == kStandardStream ? "standard input" : path;
+}
+
+// "dunmarrow-lang: " and, where an input is known, "FILE: ", "FILE:LINE: "
+// or "FILE:LINE:COLUMN: " (standard input for "-").
+std::string said(const std::string& input = {}, SourcePlace place = {}) {
+  std::string prefix = std::string(kProgram) + ": ";
+  if (input.empty()) return prefix;
+  prefix += visibleLine(inputName(input));
+  if (place.line > 0) prefix += ":" + std::to_string(place.line);
+  if (place.line > 0 && place.column > 0) prefix += ":" + std::to_string(place.column);
+  return prefix + ": ";
 }
 
 std::optional<Bytes> readBytes(const std::string& path, std::ostream& err) {
@@ -125,7 +125,7 @@ int build(Args args, std::ostream&, std::ostream& err) {
   const TomlReading reading = languageFromToml(std::string(bytes->begin(), bytes->end()));
   if (!reading.errors.empty()) {
     for (const SourceError& error : reading.errors) {
-      err << said(inputName(source), error.place) << "error: " << visibleLine(error.text) << "\n";
+      err << said(source, error.place) << "error: " << visibleLine(error.text) << "\n";
     }
     err << notWritten(output);
     return 1;
@@ -137,7 +137,7 @@ int build(Args args, std::ostream&, std::ostream& err) {
     return placeOf(reading, a.text) < placeOf(reading, b.text);
   });
   for (const TableFinding& found : findings) {
-    err << said(inputName(source), placeOf(reading, found.text)) << labelOf(found.severity)
+    err << said(source, placeOf(reading, found.text)) << labelOf(found.severity)
         << visibleLine(found.text) << "\n";
   }
   if (hasErrors(findings)) {
@@ -161,12 +161,11 @@ bool isText(std::span<const std::uint8_t> bytes) {
 // short. A longer one is one; the editor reads its first 7786 bytes.
 bool isLanguageFile(const std::string& path, const Bytes& bytes, std::ostream& report) {
   if (isText(bytes)) {
-    report << said(inputName(path))
-           << "error: text, not a language.dat (build makes one of a TOML source)\n";
+    report << said(path) << "error: text, not a language.dat (build makes one of a TOML source)\n";
     return false;
   }
   if (bytes.size() < kLanguageFileSize) {
-    report << said(inputName(path)) << "error: " << bytes.size() << " bytes, shorter than the "
+    report << said(path) << "error: " << bytes.size() << " bytes, shorter than the "
            << kLanguageFileSize << " of a language.dat\n";
     return false;
   }
@@ -178,7 +177,7 @@ int dump(Args args, std::ostream& out, std::ostream& err) {
   const auto bytes = readBytes(path, err);
   if (!bytes || !isLanguageFile(path, *bytes, err)) return 1;
   if (bytes->size() > kLanguageFileSize) {
-    err << said(inputName(path)) << "note: the bytes after the first " << kLanguageFileSize
+    err << said(path) << "note: the bytes after the first " << kLanguageFileSize
         << " are not part of the tables\n";
   }
   out << languageToToml(tablesOf(*bytes));
@@ -191,10 +190,10 @@ int check(Args args, std::ostream& out, std::ostream& err) {
   if (!bytes || !isLanguageFile(path, *bytes, out)) return 1;
   const auto findings = findingsOf(*bytes);
   for (const TableFinding& found : findings) {
-    out << said(inputName(path)) << labelOf(found.severity) << visibleLine(found.text) << "\n";
+    out << said(path) << labelOf(found.severity) << visibleLine(found.text) << "\n";
   }
   if (hasErrors(findings)) return 1;
-  out << said(inputName(path)) << "OK, both tables are consistent";
+  out << said(path) << "OK, both tables are consistent";
   if (bytes->size() > kLanguageFileSize) {
     out << " (the editor reads only the first " << kLanguageFileSize << " bytes)";
   }
