@@ -16,8 +16,10 @@ std::size_t lastSeparator(std::string_view path) {
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder == ".") return name;
   // A root that ends without a separator ("C:", the current folder of a
-  // drive) takes the name as it is.
-  if (isPathSeparator(folder.back()) || rootLength(folder) == folder.size()) return folder + name;
+  // drive) takes the name as it is; a share's ("\\server\share") is a
+  // folder like any other.
+  const bool driveAlone = rootLength(folder) == folder.size() && !isAbsolutePath(folder);
+  if (isPathSeparator(folder.back()) || driveAlone) return folder + name;
   // Where the platform has two separators, the one the folder was written
   // with goes on.
   const std::size_t last = lastSeparator(folder);

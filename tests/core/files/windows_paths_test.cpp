@@ -36,6 +36,7 @@ TEST(WindowsPaths, FolderAndNameOfAPath) {
                {"saves", "saves\\save0.sav"},
                {"C:\\", "C:\\save0.sav"},
                {"C:", "C:save0.sav"},
+               {"\\\\server\\share", "\\\\server\\share\\save0.sav"},
                {"C:/Games/", "C:/Games/save0.sav"},
                // The separator the folder was written with.
                {"C:/Games", "C:/Games/save0.sav"},
