@@ -55,6 +55,19 @@ OVERLAPPED at(std::int64_t pos) {
   return where;
 }
 
+void writeAll(HANDLE file, const std::string& name, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD put = 0;
+    const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, kMostPerCall));
+    if (!WriteFile(file, bytes.data() + done, wanted, &put, nullptr)) {
+      throw windowsFileError(name, "write", GetLastError());
+    }
+    if (put == 0) throw FileError(name, "write", "Input/output error");
+    done += put;
+  }
+}
+
 class WindowsFile final : public OpenFile {
  public:
   WindowsFile(std::string path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
@@ -97,16 +110,10 @@ class WindowsFile final : public OpenFile {
     return done;
   }
 
+  // The file pointer moves on with each write.
   void writeAt(std::int64_t pos, std::span<const std::uint8_t> data) override {
-    std::size_t done = 0;
-    while (done < data.size()) {
-      moveTo(pos + static_cast<std::int64_t>(done), "write");
-      const auto wanted = static_cast<DWORD>(std::min(data.size() - done, kMostPerCall));
-      DWORD put = 0;
-      if (!WriteFile(handle_.get(), data.data() + done, wanted, &put, nullptr)) fail("write");
-      if (put == 0) throw FileError(path_, "write", "Input/output error");
-      done += put;
-    }
+    moveTo(pos, "write");
+    writeAll(handle_.get(), path_, data);
   }
 
   void reserve(std::int64_t pos, std::int64_t length) override {
@@ -237,19 +244,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 HANDLE standardStream(int fd, DWORD which) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   return handle != INVALID_HANDLE_VALUE ? handle : GetStdHandle(which);
-}
-
-void writeAll(HANDLE file, const std::string& name, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD put = 0;
-    const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, kMostPerCall));
-    if (!WriteFile(file, bytes.data() + done, wanted, &put, nullptr)) {
-      throw windowsFileError(name, "write", GetLastError());
-    }
-    if (put == 0) throw FileError(name, "write", "Input/output error");
-    done += put;
-  }
 }
 
 class WindowsFileSystem final : public FileSystem {
