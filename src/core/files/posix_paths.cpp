@@ -72,7 +72,7 @@ std::string folderOfThisProgram() {
 std::string defaultDataFolders() { return "/usr/local/share:/usr/share"; }
 
 std::vector<std::string> programArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + 1, argv + argc);
+  return argumentsAsMainHasThem(argc, argv);
 }
 
 DataPlaces dataPlacesOfThisProcess(const std::string& workFolder,

@@ -20,7 +20,7 @@ std::string environment(const char* name) { return takeHostText(dm_host_environm
 std::string defaultDataFolders() { return takeHostText(dm_host_default_data_folders()); }
 
 std::vector<std::string> programArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + 1, argv + argc);
+  return argumentsAsMainHasThem(argc, argv);
 }
 
 DataPlaces dataPlacesOfThisProcess(const std::string& workFolder,

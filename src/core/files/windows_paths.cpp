@@ -98,7 +98,7 @@ std::string defaultDataFolders() { return {}; }
 std::vector<std::string> programArguments(int argc, char** argv) {
   int count = 0;
   wchar_t** const words = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (words == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
+  if (words == nullptr) return argumentsAsMainHasThem(argc, argv);
   std::vector<std::string> arguments;
   for (int k = 1; k < count; ++k) arguments.push_back(utf8Of(words[k]));
   LocalFree(words);
