@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the programs to a prefix in the home of an unprivileged user and
 # through DESTDIR, the way a player installs from source without root, and
-# checks what landed where; then the uninstall of the prefix. As root it makes (or reuses) the user
-# dunmarrow-check and works as that user; otherwise as the caller.
+# checks what landed where; then the uninstall of the prefix. As root it
+# makes (or reuses) the user dunmarrow-check and works as that user;
+# otherwise as the caller.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -26,9 +27,10 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=
 cmake --build "$build" >/dev/null
 
 prefix="$HOME/.local"
-cmake --install "$build" --prefix "$prefix" >/dev/null
 stage="$build/stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
+# The prefix's install last: its manifest is the one the uninstall reads.
+cmake --install "$build" --prefix "$prefix" >/dev/null
 
 missing=0
 for root in "$prefix" "$stage/usr"; do
@@ -47,9 +49,8 @@ cmp "$prefix/share/dunmarrow-ce/language.dat" "$build/data/language.dat"
 saves=$(mktemp -d "$build/saves-XXXXXX")
 XDG_DATA_HOME=/nonexistent XDG_DATA_DIRS=/nonexistent \
   "$stage/usr/bin/dunmarrow-save" --dir "$saves" slots >/dev/null
-# An install to the prefix, undone: no file and no folder of the project's
-# is left there.
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# The install to the prefix, undone: no file and no folder of the
+# project's is left there.
 cmake --build "$build" --target uninstall >/dev/null
 left=$(cd "$prefix" && find . -path '*dunmarrow*' -print)
 if [ -n "$left" ]; then
